@@ -1,0 +1,174 @@
+#include "model/persistent.h"
+
+#include "model/messages.h"
+
+namespace pl {
+
+using stream::Value;
+using stream::ValueType;
+
+static bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+const IdentMap::Entry* IdentMap::byValue(std::int64_t v) const {
+    for (const Entry& e : entries)
+        if (e.value == v) return &e;
+    return nullptr;
+}
+
+const IdentMap::Entry* IdentMap::byIdent(std::string_view ident) const {
+    for (const Entry& e : entries)
+        if (sameText(e.ident, ident)) return &e;
+    return nullptr;
+}
+
+const PropDesc* ClassProps::find(std::string_view name) const {
+    for (const ClassProps* c = this; c; c = c->base)
+        for (const PropDesc& p : c->props)
+            if (sameText(p.name, name)) return &p;
+    return nullptr;
+}
+
+bool TPersistent::readCustom(TMyReader&, std::string_view, const stream::Value&) { return false; }
+void TPersistent::writeCustom(std::vector<stream::Property>&, const std::string&) const {}
+
+static Value valueOf(const TPersistent& o, const PropDesc& p) {
+    switch (p.kind) {
+    case PropKind::Integer:
+        return Value::makeInt(p.getInt(o));
+    case PropKind::IdentInt: {
+        const std::int64_t v = p.getInt(o);
+        if (p.idents)
+            if (const IdentMap::Entry* e = p.idents->byValue(v)) return Value::makeIdent(e->ident);
+        return Value::makeInt(v);
+    }
+    case PropKind::Boolean:
+        return Value::makeBool(p.getInt(o) != 0);
+    case PropKind::Enum:
+        return Value::makeIdent(p.info->name(int(p.getInt(o))));
+    case PropKind::Set: {
+        const std::int64_t bits = p.getInt(o);
+        std::vector<std::string> members;
+        for (int i = 0; i < p.info->count() && i < 63; ++i)
+            if (bits & (std::int64_t(1) << i)) members.emplace_back(p.info->name(i));
+        return Value::makeSet(std::move(members));
+    }
+    case PropKind::String: {
+        const QString s = p.getStr(o);
+        return Value::makeString(stream::utf16ToCp1252(std::u16string_view(
+            reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()))));
+    }
+    case PropKind::WideString: {
+        const QString s = p.getStr(o);
+        return Value::makeWide(
+            std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())));
+    }
+    case PropKind::Reference: {
+        const QString s = p.getStr(o);
+        if (s.isEmpty()) return Value{ValueType::Nil};
+        return Value::makeIdent(s.toStdString());
+    }
+    case PropKind::Object:
+    case PropKind::Event:
+        break;
+    }
+    return Value{};
+}
+
+void writeProperties(const TPersistent& object, std::vector<stream::Property>& out, const std::string& prefix) {
+    object.classProps().forEach([&](const PropDesc& p) {
+        if (p.neverStored) return;
+        if (p.stored && !p.stored(object)) return;
+        if (p.kind == PropKind::Object) {
+            TPersistent* sub = p.object(const_cast<TPersistent&>(object));
+            if (sub) writeProperties(*sub, out, prefix + std::string(p.name) + ".");
+            return;
+        }
+        out.push_back({prefix + std::string(p.name), valueOf(object, p)});
+    });
+    object.writeCustom(out, prefix);
+}
+
+[[noreturn]] static void invalidValue() { throw PlError(QStringLiteral("Invalid property value")); }
+
+static QString textOf(const Value& v) {
+    if (!v.isString()) invalidValue();
+    const std::u16string w = v.toWide();
+    return QString::fromUtf16(w.data(), qsizetype(w.size()));
+}
+
+bool assignProperty(TPersistent& o, const PropDesc& p, const Value& v) {
+    switch (p.kind) {
+    case PropKind::Integer:
+        if (!v.isInteger()) invalidValue();
+        p.setInt(o, v.integer);
+        return true;
+    case PropKind::IdentInt:
+        if (v.isInteger()) {
+            p.setInt(o, v.integer);
+            return true;
+        }
+        if (v.type == ValueType::Ident && p.idents)
+            if (const IdentMap::Entry* e = p.idents->byIdent(v.bytes)) {
+                p.setInt(o, e->value);
+                return true;
+            }
+        invalidValue();
+    case PropKind::Boolean:
+        if (v.type == ValueType::True || v.type == ValueType::False) {
+            p.setInt(o, v.type == ValueType::True);
+            return true;
+        }
+        invalidValue();
+    case PropKind::Enum: {
+        if (v.type != ValueType::Ident) invalidValue();
+        const int ordinal = p.info->indexOf(v.bytes);
+        // An identifier of no member is not fatal: the property falls back to
+        // its first member and the caller lists the problem.
+        p.setInt(o, ordinal < 0 ? 0 : ordinal);
+        return ordinal >= 0;
+    }
+    case PropKind::Set: {
+        if (v.type != ValueType::Set) invalidValue();
+        std::int64_t bits = 0;
+        for (const std::string& m : v.set) {
+            const int i = p.info->indexOf(m);
+            if (i < 0) invalidValue();
+            bits |= std::int64_t(1) << i;
+        }
+        p.setInt(o, bits);
+        return true;
+    }
+    case PropKind::String:
+    case PropKind::WideString:
+        p.setStr(o, textOf(v));
+        return true;
+    case PropKind::Reference:
+        if (v.type == ValueType::Nil) {
+            p.setStr(o, QString());
+            return true;
+        }
+        if (v.type == ValueType::Ident) {
+            p.setStr(o, QString::fromStdString(v.bytes));
+            return true;
+        }
+        p.setStr(o, textOf(v));
+        return true;
+    case PropKind::Event:
+        if (v.type == ValueType::Ident || v.type == ValueType::Nil) return true;
+        invalidValue();
+    case PropKind::Object:
+        invalidValue();
+    }
+    return true;
+}
+
+} // namespace pl

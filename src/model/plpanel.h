@@ -1,0 +1,237 @@
+// The element base: every page element derives from TplCustomPanel.
+#pragma once
+
+#include "model/style.h"
+#include "platform/control.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QImage;
+
+namespace pl {
+
+class TplCustomPanel;
+
+// What another element refers to (Use, label references): the element and its name.
+using ICon = TplCustomPanel;
+
+enum TScrollPart : std::uint8_t { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
+enum TTrackPhase : std::uint8_t { tpBegin, tpMove, tpEnd };
+
+// Process-wide: set while a page is written as a generation snapshot.
+bool generationMode();
+void setGenerationMode(bool on);
+
+class TplCustomPanel : public TControlBase {
+public:
+    TplCustomPanel();
+    ~TplCustomPanel() override;
+
+    std::string_view className() const override { return "TplCustomPanel"; }
+    static const ClassProps& staticProps();
+    const ClassProps& classProps() const override { return staticProps(); }
+    bool readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) override;
+    void writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const override;
+
+    // ---- State styles
+    TStyle* GetStyle(int index) const { return m_styles[std::size_t(index)].get(); }
+    void SetStyle(int index, const TStyle* source); // assigns into the slot when it exists
+    TStyle* style() { return m_styles[0].get(); }
+    TStyle* ActiveStyle();
+    TState state() const { return m_state; }
+    bool mouseInside() const { return m_mouseInside; }
+    void setMouseInside(bool v) { m_mouseInside = v; }
+    TStyle* evaluationStyle() const { return m_evalStyle; }
+    void setEvaluationStyle(TStyle* s) { m_evalStyle = s; }
+
+    // ---- Use references
+    TplCustomPanel* use() const { return m_use; }
+    void SetUse(TplCustomPanel* element);
+    const std::vector<TplCustomPanel*>& usedBy() const { return m_usedBy; }
+    const std::vector<TplCustomPanel*>& inlineUsedBy() const { return m_inlineUsedBy; }
+    void addInlineUser(TplCustomPanel* e);
+    void removeInlineUser(TplCustomPanel* e);
+    QString pendingUse() const { return m_pendingUse; }
+    void setPendingUse(const QString& name) { m_pendingUse = name; }
+    // The Use property as a name (reading stores it as pending; resolved after loading).
+    QString useName() const;
+    void setUseName(const QString& name);
+
+    // ---- Element properties
+    QString tooltip() const { return m_tooltip; }
+    void setTooltip(const QString& t) { m_tooltip = t; }
+    QString htmlAttributes() const { return m_htmlAttributes; }
+    void setHtmlAttributes(const QString& t) { m_htmlAttributes = t; }
+    TImageType imageType() const { return m_imageType; }
+    void setImageType(TImageType t);
+    TImageFormat imageFormat() const { return m_imageFormat; }
+    void setImageFormat(TImageFormat f) { m_imageFormat = f; }
+    TASXY autoSizeXY() const { return m_autoSizeXY; }
+    int right() const { return m_right; }
+    void setRight(int v) { m_right = v; }
+    int bottom() const { return m_bottom; }
+    void setBottom(int v) { m_bottom = v; }
+    bool isTemplate() const { return m_template; }
+    void setTemplate(bool v) { m_template = v; }
+    bool isScrolling() const { return m_scrolling; }
+    void setScrolling(bool v) { m_scrolling = v; }
+    bool transparent() const;
+    void setTransparent(bool v);
+
+    // Anchors as stored: bitImage elements cannot stretch their picture.
+    TAnchors effectiveAnchors() const;
+    bool horizontallyCentered() const;
+    bool verticallyCentered() const;
+
+    // ---- Change propagation
+    void NotifyCSSChanged(ChangeSet set);
+    void CSSToWinControl(ChangeSet set);
+    void suspendNotifications(bool on) { m_suspended += on ? 1 : -1; }
+    // Counts repaint requests (the painter clears caches on them).
+    int repaintCount() const { return m_repaints; }
+    int fullRepaintCount() const { return m_fullRepaints; }
+    void loaded() override;
+
+    // ---- Style transfer commands
+    void PushStylesToUse();
+    void AbsorbUse();
+    void ClearStyles(bool alsoUse);
+    void RepointUsers(TplCustomPanel* newElement, bool rememberName);
+    void CopyStateStyle(int from, int to);
+    void SwapOverDown();
+
+    // ---- Names
+    QString namePath() const;
+    QString imageBaseName() const;
+    // Reference check before deletion; returns the REFOBJECT message when refused.
+    bool checkReferencesOf(const std::vector<TplCustomPanel*>& deleting, QString& message) const;
+
+    // ---- Virtual operations, in slot order
+    virtual void PathSegment(QString& text) const { text.clear(); }
+    virtual TplCustomPanel* AlignPartner() const { return nullptr; }
+    virtual int OrderTop() const { return top(); }
+    virtual void GetWideText(QString& text) const { text.clear(); }
+    virtual void SetAutoSizeXY(TASXY mode);
+    virtual bool HasNonEffectContent(bool effects) const;
+    virtual bool IsPagedPage() const { return false; }
+    virtual bool HidesPageScrollBars() const { return false; }
+    virtual void CopyImageTypeFrom(const TplCustomPanel& source, bool absorb);
+    virtual void ClearImageType() { setImageType(bitInherit); }
+    virtual void AdjustBackgroundColor(TCSSColor&) const {}
+    virtual bool EffectsOnTextOnly() const { return false; }
+    virtual bool EffectsExcludeText() const { return false; }
+    virtual bool EffectsIncludeText() const { return false; }
+    virtual void HoverMoved() {}
+    virtual int StackKey(int index, int siblingCount) const;
+    virtual void PaintOverlay(QPoint, QImage&, QRect) {}
+    virtual bool HasScrollingBackground() const;
+    virtual void AdjustMargin(int& /*margin*/, int /*edge*/) const {}
+    virtual void InvalidateScrollBars() { ++m_repaints; }
+    virtual void PaintScrollBars(QPainter&, TScrollPart) {}
+    virtual TScrollPart ScrollPartAt(QPoint) const { return spNone; }
+    virtual void ContentExtent(bool inFlow, QSize& extent) const;
+    virtual bool ContentOverImage(bool rastered) const;
+    virtual void UseChanged(TplCustomPanel* /*oldUse*/) {}
+    virtual void ChildInsertedOrRemoved(TControlBase*, bool /*inserting*/) {}
+    virtual void VisibilityChanged() { Repaint(false); }
+    virtual TplCustomPanel* HitTest(QPoint point);
+    virtual void PaintContent(QPainter&) {}
+    virtual void TrackScroll(TTrackPhase) {}
+    virtual bool IsOpenMenu() const { return false; }
+    virtual void BeforeAlignChildren() {}
+    virtual void AfterAlignChildren() {}
+    virtual int AnchorOverride() const { return 0; }
+    virtual void ApplyCSS(ChangeSet set);
+    virtual void ResolveOverride(TPropChoose, int /*edge*/, bool& handled) const { handled = false; }
+    virtual void AddStyleReport(QStringList&) const {}
+    virtual TState ComputeState() const;
+    virtual void ReplaceReference(TplCustomPanel* /*old*/, TplCustomPanel* /*replacement*/, bool /*flag*/) {}
+    virtual void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height);
+    virtual bool MayAutoSizeHeight() const { return true; }
+    virtual bool IsPressable() const { return true; }
+    virtual float FontSizePx();
+    virtual TplCustomPanel* TypeTemplate() const { return nullptr; }
+    virtual bool BoxIncludesBorder() const { return false; }
+    virtual bool AlwaysRaster() const { return false; }
+    virtual bool PreferDownStyles() const { return false; }
+    virtual bool HasMouseStates() const { return false; }
+    virtual TState StateFromMouse(bool /*over*/, bool /*down*/) const { return hsNormal; }
+    virtual int PageTopOffset() const { return 0; }
+    virtual void EvaluationStyleChanged(bool refresh);
+    virtual bool AppliesChanges() const;
+    virtual bool Activate(TplCustomPanel* /*sourceLabel*/) { return false; }
+    virtual void CollectDependencies(std::vector<TplCustomPanel*>& list) const;
+    virtual void ResolvePendingUse(QStringList* report);
+    virtual void StateChanged(TState oldState);
+    virtual bool HandlesHover() const { return false; }
+    virtual bool IsLinkCapable() const { return false; }
+    virtual TplCustomPanel* TemplateHost() { return this; }
+    virtual void PropagateAnchors(bool /*reset*/) {}
+    virtual bool EffectsMayRaster() const { return true; }
+    virtual bool CheckReferences(const std::vector<TplCustomPanel*>& deleting, QString& message) const;
+    virtual int LinkKind() const { return 0; }
+    virtual TControlBase* LogicalParent() const { return parent(); }
+
+    // Names an element keeps for itself (so new names avoid them).
+    virtual void ReservedNames(QStringList&) const {}
+
+    // Called when the state changes; an element kind or the editor may set it.
+    std::function<void(TplCustomPanel&, TState)> onStateTransition;
+
+    // Designer-forced state (the property panel's state selector); -1 when none.
+    static void setForcedState(int state);
+    static int forcedState();
+    static bool liveMode();
+    static void setLiveMode(bool live);
+
+protected:
+    void validateName(const QString& name) const override;
+    void childInserted(TControlBase* c) override;
+    void childRemoved(TControlBase* c) override;
+    void parentChanged() override;
+    void nameChanged(const QString& oldName) override;
+    // The own value of a property along the state styles and the Use chain
+    // (no template, ancestors or defaults).
+    bool ownValue(TPropChoose prop, int edge, TCascaded& out) const;
+    void createStateStyles(); // element kinds with mouse states
+    void Repaint(bool all);
+    void RecomputeState();
+    void Restack();
+
+private:
+    friend class TMyReader;
+    void passToUsers(ChangeSet set);
+    void removeUser(TplCustomPanel* u);
+
+    std::array<std::unique_ptr<TStyle>, 4> m_styles;
+    TplCustomPanel* m_use = nullptr;
+    std::vector<TplCustomPanel*> m_usedBy, m_inlineUsedBy;
+    QString m_pendingUse;
+    TState m_state = hsNormal;
+    bool m_mouseInside = false;
+    TStyle* m_evalStyle = nullptr;
+    QString m_tooltip, m_htmlAttributes;
+    TImageType m_imageType = bitInherit;
+    TImageFormat m_imageFormat = ifInherit;
+    TASXY m_autoSizeXY = asNone;
+    int m_right = 2147483647, m_bottom = 2147483647;
+    bool m_template = false, m_scrolling = false;
+    float m_fontSizeCache = -1;
+    int m_suspended = 0;
+    bool m_inNotify = false, m_inApply = false, m_collecting = false;
+    ChangeSet m_collected = 0;
+    int m_repaints = 0, m_fullRepaints = 0;
+};
+
+class TplPanel : public TplCustomPanel {
+public:
+    std::string_view className() const override { return "TplPanel"; }
+    static const ClassProps& staticProps();
+    const ClassProps& classProps() const override { return staticProps(); }
+};
+
+} // namespace pl
