@@ -1,1 +1,168 @@
-int main() { return 0; }
+// pageloom: with a verb it works headless; the editor comes with the widgets front end.
+#include "documents/pagecontainer.h"
+#include "generator/warnings.h"
+#include "model/messages.h"
+#include "stream/objectstream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+
+using namespace pl;
+
+namespace {
+
+const char* usage =
+    "Usage: pageloom VERB [ARGS]\n"
+    "\n"
+    "Verbs:\n"
+    "  check DOC                          read a document and list the problems found\n"
+    "  convert IN OUT --to text|binary|resource\n"
+    "                                     convert a component stream between its forms\n"
+    "                                     (binary = the bare \"TPF0\" object)\n"
+    "  save DOC OUT                       read a document and write it back as OUT\n"
+    "  --help                             show this text\n";
+
+void out(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void err(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
+
+bool readAll(const QString& path, QByteArray& data, QString& why) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+        return false;
+    }
+    data = f.readAll();
+    return true;
+}
+
+int cmdCheck(const QStringList& args) {
+    if (args.size() != 1) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    const QString path = args[0];
+    TPageContainer doc;
+    TWarnings errors;
+    try {
+        doc.loadFromFile(path, errors);
+    } catch (const PlError& e) {
+        out(msg("READFROMERROR", {path}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    out(msg("READERRORCOUNT", {QString::number(errors.lineCount()), path}));
+    for (const QString& line : errors.lines()) out(line);
+    return 0;
+}
+
+int cmdSave(const QStringList& args) {
+    if (args.size() != 2) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    TPageContainer doc;
+    TWarnings errors;
+    try {
+        doc.loadFromFile(args[0], errors);
+    } catch (const PlError& e) {
+        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    if (errors.lineCount() > 0) {
+        err(msg("READERRORCOUNT", {QString::number(errors.lineCount()), args[0]}));
+        for (const QString& line : errors.lines()) err(line);
+    }
+    try {
+        doc.saveToFile(args[1]);
+    } catch (const PlError& e) {
+        err(e.text());
+        return 1;
+    }
+    return 0;
+}
+
+int cmdConvert(const QStringList& args) {
+    if (args.size() != 4 || args[2] != QLatin1String("--to")) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    const QString to = args[3];
+    QByteArray data;
+    QString why;
+    if (!readAll(args[0], data, why)) {
+        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why);
+        return 1;
+    }
+    std::string result;
+    try {
+        const std::string_view in(data.constData(), std::size_t(data.size()));
+        stream::ObjectNode node;
+        if (stream::looksLikeText(in))
+            node = stream::readText(in);
+        else if (in.substr(0, 4) == "TPF0")
+            node = stream::readBinary(in);
+        else
+            node = stream::readBinary(stream::unwrapResource(in));
+        if (to == QLatin1String("text"))
+            result = stream::writeText(node);
+        else if (to == QLatin1String("binary"))
+            result = stream::writeBinary(node);
+        else if (to == QLatin1String("resource")) {
+            std::string cls = node.className;
+            for (char& ch : cls)
+                if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+            result = stream::wrapResource(stream::writeBinary(node), cls);
+        } else {
+            err(QStringLiteral("Unknown form \"%1\": use text, binary or resource").arg(to));
+            return 2;
+        }
+    } catch (const stream::StreamError& e) {
+        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") +
+            QString::fromUtf8(e.what()));
+        return 1;
+    }
+    QSaveFile f(args[1]);
+    if (!f.open(QIODevice::WriteOnly) || f.write(result.data(), qint64(result.size())) != qint64(result.size()) ||
+        !f.commit()) {
+        err(msg("SAVETOERROR", {args[1]}) + QLatin1Char('\n') + f.errorString());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants an owner-only runtime folder; headless runs often have none.
+        const QByteArray dir = QByteArray("/tmp/pageloom-runtime-") + QByteArray::number(getuid());
+        ::mkdir(dir.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        std::fputs(usage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString verb = args.takeFirst();
+    try {
+        if (verb == QLatin1String("check")) return cmdCheck(args);
+        if (verb == QLatin1String("convert")) return cmdConvert(args);
+        if (verb == QLatin1String("save")) return cmdSave(args);
+    } catch (const std::exception& e) {
+        err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+    err(QStringLiteral("Unknown verb \"%1\"\n").arg(verb) + QString::fromLatin1(usage));
+    return 2;
+}

@@ -2,6 +2,8 @@
 
 #include "model/messages.h"
 
+#include <algorithm>
+
 namespace pl {
 
 using stream::Value;
@@ -35,6 +37,22 @@ const PropDesc* ClassProps::find(std::string_view name) const {
         for (const PropDesc& p : c->props)
             if (sameText(p.name, name)) return &p;
     return nullptr;
+}
+
+const std::vector<const PropDesc*>& ClassProps::all() const {
+    if (!m_flattened) {
+        std::vector<const PropDesc*> list;
+        if (base) list = base->all();
+        for (const PropDesc& p : props) {
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const PropDesc* q) { return sameText(q->name, p.name); }),
+                       list.end());
+            list.push_back(&p);
+        }
+        m_all = std::move(list);
+        m_flattened = true;
+    }
+    return m_all;
 }
 
 bool TPersistent::readCustom(TMyReader&, std::string_view, const stream::Value&) { return false; }
@@ -73,7 +91,11 @@ static Value valueOf(const TPersistent& o, const PropDesc& p) {
     }
     case PropKind::Reference: {
         const QString s = p.getStr(o);
-        if (s.isEmpty()) return Value{ValueType::Nil};
+        if (s.isEmpty()) {
+            Value nil;
+            nil.type = ValueType::Nil;
+            return nil;
+        }
         return Value::makeIdent(s.toStdString());
     }
     case PropKind::Object:

@@ -59,15 +59,22 @@ struct PropDesc {
 };
 
 struct ClassProps {
+    ClassProps() = default;
+    ClassProps(const ClassProps* b, std::vector<PropDesc> p) : base(b), props(std::move(p)) {}
     const ClassProps* base = nullptr;
     std::vector<PropDesc> props;
     // Finds a property by name, this class first, then its bases; case-insensitive.
     const PropDesc* find(std::string_view name) const;
-    // Every property, bases first, in publishing order.
+    // Every property, bases first, in publishing order; a property that a
+    // derived class publishes again is written at the derived class's place.
+    const std::vector<const PropDesc*>& all() const;
     template <class F> void forEach(F&& f) const {
-        if (base) base->forEach(f);
-        for (const PropDesc& p : props) f(p);
+        for (const PropDesc* p : all()) f(*p);
     }
+
+private:
+    mutable std::vector<const PropDesc*> m_all;
+    mutable bool m_flattened = false;
 };
 
 class TPersistent {

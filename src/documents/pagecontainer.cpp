@@ -1,0 +1,134 @@
+#include "documents/pagecontainer.h"
+
+#include "documents/myreader.h"
+#include "generator/warnings.h"
+#include "model/messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pl {
+
+TPageContainer::TPageContainer(const QString& windowName) {
+    setName(windowName);
+    setBounds(200, 100, 800, 600);
+    m_caption = msg("UNTITLED");
+    auto* page = new TplPage;
+    page->setOwner(this);
+    page->setName(QStringLiteral("index"));
+    page->setAlign(alClient);
+    page->setParent(this);
+    page->setVisible(true);
+}
+
+TPageContainer::~TPageContainer() { destroyChildren(); }
+
+const ClassProps& TPageContainer::staticProps() {
+    using C = TPageContainer;
+    static const ClassProps props = [] {
+        ClassProps c;
+        PropDesc color = intProp<C, TColor>("Color", &C::color, &C::setColor, clBtnFace);
+        color.kind = PropKind::IdentInt;
+        color.idents = &colorIdents();
+        PropDesc caption = strProp<C>("Caption", &C::caption, &C::setCaption, true);
+        caption.stored = nullptr;
+        c.props = {intProp<C, int>("Left", &C::left, &C::setLeft),
+                   intProp<C, int>("Top", &C::top, &C::setTop),
+                   intProp<C, int>("Width", &C::width, &C::setWidth),
+                   intProp<C, int>("Height", &C::height, &C::setHeight),
+                   caption,
+                   color,
+                   objProp<TControlBase, TFont>("Font", &TControlBase::font)};
+        return c;
+    }();
+    return props;
+}
+
+TplPage* TPageContainer::mainPage() const {
+    for (TControlBase* c : children())
+        if (auto* p = dynamic_cast<TplPage*>(c)) return p;
+    return nullptr;
+}
+
+QString TPageContainer::UniqueName(const QString& base) const {
+    QStringList reserved;
+    for (TControlBase* c : components())
+        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->ReservedNames(reserved);
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (findComponent(candidate)) continue;
+        if (reserved.contains(candidate, Qt::CaseInsensitive)) continue;
+        return candidate;
+    }
+}
+
+void TPageContainer::clearContent() { destroyChildren(); }
+
+stream::ObjectNode writeComponent(const TControlBase& c) {
+    stream::ObjectNode node;
+    node.className = std::string(c.className());
+    node.name = c.name().toStdString();
+    writeProperties(c, node.properties);
+    for (const TControlBase* child : c.children())
+        if (child->isStored()) node.children.push_back(writeComponent(*child));
+    return node;
+}
+
+stream::ObjectNode TPageContainer::toObjectNode() const {
+    stream::ObjectNode root;
+    // The root is written under the window's own name as class, so that a
+    // document names the window it was saved from.
+    root.name = name().toStdString();
+    root.className = "T" + root.name;
+    writeProperties(*this, root.properties);
+    root.properties.push_back({"MarkContentBegin", stream::Value::makeBool(true)});
+    for (const TControlBase* child : children())
+        if (child->isStored()) root.children.push_back(writeComponent(*child));
+    return root;
+}
+
+std::string TPageContainer::toText() const { return stream::writeText(toObjectNode()); }
+
+void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors) {
+    const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
+    stream::ObjectNode root;
+    try {
+        if (stream::looksLikeText(data))
+            root = stream::readText(data);
+        else
+            root = stream::readBinary(stream::unwrapResource(data));
+    } catch (const stream::StreamError& e) {
+        throw PlError(QString::fromUtf8(e.what()));
+    }
+    replaceLegacyClasses(root);
+    clearContent();
+    try {
+        TMyReader reader(*this, errors);
+        reader.readRoot(root);
+    } catch (...) {
+        // A half-read document is not shown.
+        clearContent();
+        throw;
+    }
+}
+
+void TPageContainer::loadFromFile(const QString& path, TWarnings& errors) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw PlError(f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw PlError(f.errorString());
+    loadFromBytes(bytes, errors);
+    m_fileName = QFileInfo(path).absoluteFilePath();
+}
+
+void TPageContainer::saveToFile(const QString& path) {
+    const std::string text = toText();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !f.commit())
+        throw PlError(msg("SAVETOERROR", {path}) + QLatin1Char('\n') + f.errorString());
+    m_fileName = QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace pl

@@ -1,0 +1,56 @@
+// The document window without widgets: owns one element tree and reads and
+// writes it as a ".dfm" component stream.
+#pragma once
+
+#include "elements/plpage.h"
+#include "platform/control.h"
+
+#include <QString>
+
+namespace pl {
+
+class TWarnings;
+
+class TPageContainer : public TControlBase, public TComponentOwner {
+public:
+    // A new document: one visible root page named "index" filling the window.
+    explicit TPageContainer(const QString& windowName = QStringLiteral("PageContainer1"));
+    ~TPageContainer() override;
+
+    std::string_view className() const override { return "TPageContainer"; }
+    static const ClassProps& staticProps();
+    const ClassProps& classProps() const override { return staticProps(); }
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& c) { m_caption = c; }
+    QString fileName() const { return m_fileName; }
+
+    // The first child that is a page.
+    TplPage* mainPage() const;
+
+    // Base name followed by the smallest positive number that no element of
+    // this document has and no element reserves.
+    QString UniqueName(const QString& base) const;
+
+    // Reading. Recoverable problems are added to `errors`; a failed read
+    // throws PlError with the reason and leaves the document empty.
+    void loadFromBytes(const QByteArray& bytes, TWarnings& errors);
+    void loadFromFile(const QString& path, TWarnings& errors);
+
+    // Writing: the whole document in the text form.
+    std::string toText() const;
+    stream::ObjectNode toObjectNode() const;
+    // Atomic: a failed save leaves the old file as it was. Throws PlError
+    // (SAVETOERROR) on failure.
+    void saveToFile(const QString& path);
+
+private:
+    void clearContent();
+    QString m_caption;
+    QString m_fileName;
+};
+
+// Streams one element (and its children) as an object.
+stream::ObjectNode writeComponent(const TControlBase& c);
+
+} // namespace pl

@@ -1,0 +1,79 @@
+#include "elements/plpage.h"
+
+namespace pl {
+
+namespace {
+constexpr std::string_view scrollingNames[] = {"scAuto", "scYes", "scNo"};
+}
+
+template <> const EnumInfo& enumInfo<TScrolling>() {
+    static const EnumInfo i{"TScrolling", scrollingNames};
+    return i;
+}
+
+TplPage::TplPage() {
+    // A new page stays hidden until the document or its page control shows it.
+    setVisible(false);
+}
+
+bool TplPage::isRootPage() const { return parent() && !dynamic_cast<const TplCustomPanel*>(parent()); }
+
+void TplPage::setAlign(TAlign a) {
+    if (isLoading()) m_alignRead = true;
+    TplPanel::setAlign(a);
+}
+
+void TplPage::loaded() {
+    if (!m_alignRead && isRootPage()) TplPanel::setAlign(alClient);
+    m_alignRead = false;
+    // Visibility of pages is not stored: a page outside a page control shows.
+    setVisible(true);
+    TplPanel::loaded();
+}
+
+const ClassProps& TplPage::staticProps() {
+    using C = TplPage;
+    static const ClassProps props = [] {
+        ClassProps c{&TplPanel::staticProps(), {}};
+        PropDesc alignProp = enumProp<TAlign, C>("Align", &C::align, &C::setAlign);
+        alignProp.stored = [](const TPersistent& o) {
+            const C& p = self<C>(o);
+            return p.align() != (p.isRootPage() ? alClient : alNone);
+        };
+        PropDesc outDir = strProp<C>("OutputDirectory", &C::outputDirectory, &C::setOutputDirectory);
+        outDir.stored = [](const TPersistent& o) {
+            return self<C>(o).outputDirectory() != QLatin1String(DefaultOutputDirectory);
+        };
+        c.props = {
+            boolProp<C>("UseIFrame", &C::useIFrame, &C::setUseIFrame),
+            alignProp,
+            strProp<C>("Title", &C::title, &C::setTitle, true),
+            outDir,
+            strProp<C>("HTMLHead", &C::htmlHead, &C::setHtmlHead, true),
+            strProp<C>("HTMLBody", &C::htmlBody, &C::setHtmlBody, true),
+            strProp<C>("HTMLTop", &C::htmlTop, &C::setHtmlTop, true),
+            intProp<C, int>("ForwardingDelay", &C::forwardingDelay, &C::setForwardingDelay, 0),
+            strProp<C>("ForwardingURL", &C::forwardingURL, &C::setForwardingURL),
+            strProp<C>("BackgroundSoundURL", &C::backgroundSoundURL, &C::setBackgroundSoundURL),
+            boolProp<C>("BackgroundSoundForever", &C::backgroundSoundForever, &C::setBackgroundSoundForever, true),
+            intProp<C, int>("BackgroundSoundLoop", &C::backgroundSoundLoop, &C::setBackgroundSoundLoop, 0),
+            strProp<C>("MetaAuthor", &C::metaAuthor, &C::setMetaAuthor, true),
+            strProp<C>("MetaDescription", &C::metaDescription, &C::setMetaDescription, true),
+            strProp<C>("MetaKeywords", &C::metaKeywords, &C::setMetaKeywords, true),
+            strProp<C>("FTPURL", &C::ftpURL, &C::setFtpURL),
+            strProp<C>("HTTPURL", &C::httpURL, &C::setHttpURL),
+            strProp<C>("GeneratedImageFolder", &C::generatedImageFolder, &C::setGeneratedImageFolder),
+            strProp<C>("GeneratedJavaScriptFile", &C::generatedJavaScriptFile, &C::setGeneratedJavaScriptFile),
+            strProp<C>("GeneratedCSSFile", &C::generatedCSSFile, &C::setGeneratedCSSFile),
+            never(intProp<C, int>("PageIndex", &C::pageIndex, &C::setPageIndex)),
+            never(boolProp<C>("Visible", &C::visible, &C::setVisible)),
+            intProp<C, int>("VertPosition", &C::vertPosition, &C::setVertPosition, 0),
+            intProp<C, int>("HorzPosition", &C::horzPosition, &C::setHorzPosition, 0),
+            enumProp<TScrolling, C>("Scrolling", &C::scrolling, &C::setScrollingMode, scAuto),
+        };
+        return c;
+    }();
+    return props;
+}
+
+} // namespace pl

@@ -1,0 +1,78 @@
+// Pages: the root page of a document carries the settings of the generated
+// HTML file; nested pages are blocks or framed documents of their own.
+#pragma once
+
+#include "model/plpanel.h"
+
+namespace pl {
+
+enum TScrolling : std::uint8_t { scAuto, scYes, scNo };
+template <> const EnumInfo& enumInfo<TScrolling>();
+
+inline constexpr const char* DefaultOutputDirectory = "def_outp";
+
+class TplPage : public TplPanel {
+public:
+    TplPage();
+    std::string_view className() const override { return "TplPage"; }
+    static const ClassProps& staticProps();
+    const ClassProps& classProps() const override { return staticProps(); }
+
+    // The page whose parent is the document window.
+    bool isRootPage() const;
+
+#define PL_PAGE_TEXT(Get, Set, field)                                                                               \
+    QString Get() const { return field; }                                                                            \
+    void Set(const QString& v) { field = v; }
+    PL_PAGE_TEXT(title, setTitle, m_title)
+    PL_PAGE_TEXT(outputDirectory, setOutputDirectory, m_outputDirectory)
+    PL_PAGE_TEXT(htmlHead, setHtmlHead, m_htmlHead)
+    PL_PAGE_TEXT(htmlBody, setHtmlBody, m_htmlBody)
+    PL_PAGE_TEXT(htmlTop, setHtmlTop, m_htmlTop)
+    PL_PAGE_TEXT(forwardingURL, setForwardingURL, m_forwardingURL)
+    PL_PAGE_TEXT(backgroundSoundURL, setBackgroundSoundURL, m_backgroundSoundURL)
+    PL_PAGE_TEXT(metaAuthor, setMetaAuthor, m_metaAuthor)
+    PL_PAGE_TEXT(metaDescription, setMetaDescription, m_metaDescription)
+    PL_PAGE_TEXT(metaKeywords, setMetaKeywords, m_metaKeywords)
+    PL_PAGE_TEXT(ftpURL, setFtpURL, m_ftpURL)
+    PL_PAGE_TEXT(httpURL, setHttpURL, m_httpURL)
+    PL_PAGE_TEXT(generatedImageFolder, setGeneratedImageFolder, m_generatedImageFolder)
+    PL_PAGE_TEXT(generatedJavaScriptFile, setGeneratedJavaScriptFile, m_generatedJavaScriptFile)
+    PL_PAGE_TEXT(generatedCSSFile, setGeneratedCSSFile, m_generatedCSSFile)
+#undef PL_PAGE_TEXT
+
+    bool useIFrame() const { return m_useIFrame; }
+    void setUseIFrame(bool v) { m_useIFrame = v; }
+    int forwardingDelay() const { return m_forwardingDelay; }
+    void setForwardingDelay(int v) { m_forwardingDelay = v; }
+    bool backgroundSoundForever() const { return m_backgroundSoundForever; }
+    void setBackgroundSoundForever(bool v) { m_backgroundSoundForever = v; }
+    int backgroundSoundLoop() const { return m_backgroundSoundLoop; }
+    void setBackgroundSoundLoop(int v) { m_backgroundSoundLoop = v; }
+    int pageIndex() const { return m_pageIndex; }
+    void setPageIndex(int v) { m_pageIndex = v; }
+    int vertPosition() const { return m_vertPosition; }
+    void setVertPosition(int v) { m_vertPosition = v; }
+    int horzPosition() const { return m_horzPosition; }
+    void setHorzPosition(int v) { m_horzPosition = v; }
+    TScrolling scrolling() const { return m_scrollingMode; }
+    void setScrollingMode(TScrolling v) { m_scrollingMode = v; }
+
+    void loaded() override;
+    void setAlign(TAlign a) override;
+
+private:
+    bool m_useIFrame = false;
+    QString m_title, m_outputDirectory = QString::fromLatin1(DefaultOutputDirectory), m_htmlHead, m_htmlBody,
+                     m_htmlTop, m_forwardingURL, m_backgroundSoundURL, m_metaAuthor, m_metaDescription,
+                     m_metaKeywords, m_ftpURL, m_httpURL, m_generatedImageFolder, m_generatedJavaScriptFile,
+                     m_generatedCSSFile;
+    int m_forwardingDelay = 0;
+    bool m_backgroundSoundForever = true;
+    int m_backgroundSoundLoop = 0;
+    int m_pageIndex = 0, m_vertPosition = 0, m_horzPosition = 0;
+    TScrolling m_scrollingMode = scAuto;
+    bool m_alignRead = false; // a root page without a stored Align fills the window
+};
+
+} // namespace pl
