@@ -99,6 +99,7 @@ void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors) {
         else
             root = stream::readBinary(stream::unwrapResource(data));
     } catch (const stream::StreamError& e) {
+        clearContent();
         throw PlError(QString::fromUtf8(e.what()));
     }
     replaceLegacyClasses(root);
