@@ -198,9 +198,9 @@ TStyle* TplCustomPanel::ActiveStyle() {
 bool TplCustomPanel::ownValue(TPropChoose prop, int edge, TCascaded& out) const {
     // State order: the state style, then its fallbacks, then Style; the same
     // along the Use chain.
-    std::vector<const TplCustomPanel*> seen;
-    for (const TplCustomPanel* e = this; e && std::find(seen.begin(), seen.end(), e) == seen.end(); e = e->m_use) {
-        seen.push_back(e);
+    // SetUse refuses cycles; the hop limit only guards against a corrupt chain.
+    int hops = 0;
+    for (const TplCustomPanel* e = this; e && hops < 1000; e = e->m_use, ++hops) {
         const TState s = e->m_evalStyle ? TState(e->m_evalStyle->stateIndex()) : m_state;
         int order[3] = {int(s), -1, 0};
         if (s == hsOverDown) order[1] = PreferDownStyles() ? int(hsDown) : int(hsOver);
@@ -504,7 +504,14 @@ void TplCustomPanel::Restack() {
     Repaint(false);
     const auto& sib = parent()->children();
     const int n = int(sib.size());
-    const int myKey = StackKey(parent()->childIndex(this), n);
+    const int me = parent()->childIndex(this);
+    const int myKey = StackKey(me, n);
+    auto keyAt = [&](int i) {
+        auto* e = dynamic_cast<TplCustomPanel*>(sib[std::size_t(i)]);
+        return e ? e->StackKey(i, n) : i;
+    };
+    // Siblings are kept in key order, so a place between its neighbours' keys is final.
+    if ((me == 0 || keyAt(me - 1) < myKey) && (me == n - 1 || keyAt(me + 1) > myKey)) return;
     TControlBase* below = nullptr;
     int best = 0;
     for (int i = 0; i < n; ++i) {
