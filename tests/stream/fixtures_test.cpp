@@ -49,6 +49,23 @@ TEST(StreamFixtures, TextWritesBackByteForByte) {
     }
 }
 
+// The binary fixtures hold the same streams: values.res in the resource form
+// a document is read from, clipboard.bin as the clipboard's list of objects.
+TEST(StreamFixtures, BinaryFormsMatchTheirText) {
+    const fs::path dir = fs::path(PAGELOOM_FIXTURES) / "stream";
+    const std::string valuesText = readFile(dir / "values.txt");
+    const std::string resource = readFile(dir / "values.res");
+    ASSERT_FALSE(looksLikeText(resource));
+    const ObjectNode values = readText(valuesText);
+    EXPECT_EQ(wrapResource(writeBinary(values), values.className), resource);
+    EXPECT_EQ(writeText(readBinary(unwrapResource(resource))), valuesText);
+
+    const std::string clipboardText = readFile(dir / "clipboard.txt");
+    const std::string clipboard = readFile(dir / "clipboard.bin");
+    EXPECT_EQ(writeBinaryList(readTextList(clipboardText)), clipboard);
+    EXPECT_EQ(writeTextList(readBinaryList(clipboard)), clipboardText);
+}
+
 TEST(StreamFixtures, ValuesHoldEveryKind) {
     const ObjectNode values = readText(readFile(fs::path(PAGELOOM_FIXTURES) / "stream" / "values.txt"));
     std::set<ValueType> kinds;
