@@ -105,6 +105,13 @@ const ClassProps& TplPanel::staticProps() {
         cursor.kind = PropKind::IdentInt;
         cursor.idents = &cursorIdents();
         cursor.neverStored = true;
+        // A distance to the parent's far edge only means something when anchored there.
+        auto anchoredTo = [](TAnchorKind k, int (C::*get)() const) {
+            return [k, get](const TPersistent& o) {
+                const C& e = self<C>(o);
+                return (e.effectiveAnchors() & anchorBit(k)) && (e.*get)() != 2147483647;
+            };
+        };
         c.props = {
             strProp<C>("HTMLAttributes", &C::htmlAttributes, &C::setHtmlAttributes, true),
             enumProp<TImageType, C>("ImageType", &C::imageType, &C::setImageType, bitInherit),
@@ -123,8 +130,8 @@ const ClassProps& TplPanel::staticProps() {
             boolProp<C>("Enabled", &C::enabled, &C::setEnabled, true),
             boolProp<C>("ParentShowHint", &C::parentShowHint, &C::setParentShowHint, true),
             boolProp<C>("ShowHint", &C::showHint, &C::setShowHint, false),
-            intProp<C, int>("Right", &C::right, &C::setRight, 2147483647),
-            intProp<C, int>("Bottom", &C::bottom, &C::setBottom, 2147483647),
+            storedIf(intProp<C, int>("Right", &C::right, &C::setRight), anchoredTo(akRight, &C::right)),
+            storedIf(intProp<C, int>("Bottom", &C::bottom, &C::setBottom), anchoredTo(akBottom, &C::bottom)),
         };
         for (std::string_view e : {"OnCanResize", "OnClick", "OnConstrainedResize", "OnContextPopup",
                                    "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
