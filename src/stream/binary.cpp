@@ -63,9 +63,9 @@ class BinaryWriter {
     }
 
     void integer(std::int64_t v) {
-        const Value tagged = Value::makeInt(v);
-        byte(std::uint8_t(tagged.type));
-        switch (tagged.type) {
+        const ValueType type = detail::integerType(v);
+        byte(std::uint8_t(type));
+        switch (type) {
         case ValueType::Int8:
             le(std::int8_t(v));
             break;
@@ -256,14 +256,18 @@ class BinaryReader {
     }
 
     void properties(std::vector<Property>& props, bool inItem) {
+        // Siblings tend to carry as many properties as the one before: reserving
+        // that many spares most regrowth, and the count is one already read.
+        props.reserve(lastCount_);
         while (peek() != 0) {
             Property& p = props.emplace_back();
             p.name = name();
             if (!(inItem ? detail::isItemPropertyName(p.name) : detail::isObjectPropertyName(p.name)))
                 throw StreamError("Invalid property name");
-            p.value = value(byte());
+            value(byte(), p.value);
         }
         ++pos_;
+        lastCount_ = props.size();
     }
 
     std::int64_t integer(std::uint8_t tag, const char* error) {
@@ -304,8 +308,8 @@ class BinaryReader {
         return v;
     }
 
-    Value value(std::uint8_t tag) {
-        Value v;
+    // Fills a default-constructed value in place.
+    void value(std::uint8_t tag, Value& v) {
         v.type = ValueType(tag);
         switch (v.type) {
         case ValueType::Int8:
@@ -313,7 +317,9 @@ class BinaryReader {
         case ValueType::Int32:
         case ValueType::Int64:
             // The tag follows from the number, as the writers choose it.
-            return Value::makeInt(integer(tag, ""));
+            v.integer = integer(tag, "");
+            v.type = detail::integerType(v.integer);
+            break;
         case ValueType::Extended:
             v.real = extended();
             break;
@@ -328,9 +334,10 @@ class BinaryReader {
             v.integer = le<std::int64_t>();
             break;
         case ValueType::String:
-            return Value::makeString(take(byte()));
         case ValueType::LString:
-            return Value::makeString(take(length()));
+            v.bytes = v.type == ValueType::String ? take(byte()) : take(length());
+            v.type = detail::narrowType(v.bytes.size());
+            break;
         case ValueType::Utf8String:
         case ValueType::Binary:
             v.bytes = take(length());
@@ -360,7 +367,7 @@ class BinaryReader {
         case ValueType::List: {
             NestingGuard guard(depth_);
             for (std::uint8_t t = byte(); t != 0; t = byte())
-                v.list.push_back(value(t));
+                value(t, v.list.emplace_back());
             break;
         }
         case ValueType::Collection: {
@@ -381,12 +388,12 @@ class BinaryReader {
         default:
             throw StreamError("Invalid property value");
         }
-        return v;
     }
 
     std::string_view data_;
     std::size_t pos_;
     int depth_ = 0;
+    std::size_t lastCount_ = 0;
 };
 
 } // namespace

@@ -3,17 +3,45 @@
 
 #include "stream/objectstream.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace pl::stream::detail {
 
+// Character classes of names, as a table: names are checked on every
+// property written or read.
+enum : std::uint8_t { IdentStart = 1, IdentChar = 2 };
+constexpr auto kIdentClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        t[std::size_t(c)] = std::uint8_t((start ? IdentStart | IdentChar : 0) |
+                                         ((c >= '0' && c <= '9') || c == '.' ? IdentChar : 0));
+    }
+    return t;
+}();
+
 constexpr bool isIdentStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return kIdentClass[c] & IdentStart;
 }
 constexpr bool isIdentChar(unsigned char c) {
-    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '.';
+    return kIdentClass[c] & IdentChar;
+}
+
+// The tags the writers choose: the smallest integer that holds the value, a
+// short string up to 255 bytes.
+constexpr ValueType integerType(std::int64_t v) {
+    return v >= -128 && v <= 127                     ? ValueType::Int8
+           : v >= -32768 && v <= 32767               ? ValueType::Int16
+           : v >= -2147483648LL && v <= 2147483647LL ? ValueType::Int32
+                                                     : ValueType::Int64;
+}
+constexpr ValueType narrowType(std::size_t bytes) {
+    return bytes > 255 ? ValueType::LString : ValueType::String;
 }
 
 // Longest name the binary form can hold (a length byte).
@@ -56,15 +84,16 @@ inline bool isItemPropertyName(std::string_view s) {
 // Both forms must be able to hold every real we accept: the text form has
 // no spelling for infinities and NaNs.
 inline bool isWritableReal(const Value& v) {
-    if (v.type == ValueType::Single) {
-        if (!std::isfinite(v.real)) return false;
-        return std::isfinite(static_cast<float>(v.real));
+    // Compared before any narrowing cast: converting an out-of-range value is undefined.
+    switch (v.type) {
+    case ValueType::Single:
+        return std::fabs(v.real) <= std::numeric_limits<float>::max();
+    case ValueType::Date:
+    case ValueType::Double:
+        return std::fabs(v.real) <= std::numeric_limits<double>::max();
+    default:
+        return std::isfinite(v.real);
     }
-    if (v.type == ValueType::Date || v.type == ValueType::Double) {
-        if (!std::isfinite(v.real)) return false;
-        return std::isfinite(static_cast<double>(v.real));
-    }
-    return std::isfinite(v.real);
 }
 
 // Checks made by both writers, so that whatever one form holds the other can

@@ -63,10 +63,13 @@ class TextReader {
             expect(']', "']' expected");
         }
 
+        // Siblings tend to carry as many properties as the one before.
+        o.properties.reserve(lastCount_);
         while (!atObjectKeyword()) {
             if (atEnd()) fail("'end' expected");
             property(o.properties);
         }
+        lastCount_ = o.properties.size();
         while (!atKeyword("end")) {
             if (!atObjectKeyword()) fail("'end' expected");
             o.children.push_back(object());
@@ -153,33 +156,38 @@ class TextReader {
         Property& p = props.emplace_back();
         p.name = identifier();
         expect('=', "'=' expected");
-        p.value = value();
+        value(p.value);
     }
 
-    Value value() {
+    // Values are filled in place, into a default-constructed Value: a tree
+    // holds hundreds of thousands of them, and moves add up.
+    void value(Value& v) {
         const int c = peek();
-        if (c == '\'' || c == '#') return string();
-        if (c == '-' || c == '$' || (c >= 0 && isDigit(static_cast<unsigned char>(c)))) return number();
+        if (c == '\'' || c == '#') return string(v);
+        if (c == '-' || c == '$' || (c >= 0 && isDigit(static_cast<unsigned char>(c)))) return number(v);
         if (c >= 0 && isIdentStart(static_cast<unsigned char>(c))) {
             std::string_view id = identifier();
-            if (equalsNoCase(id, "True")) return Value::makeBool(true);
-            if (equalsNoCase(id, "False")) return Value::makeBool(false);
-            if (equalsNoCase(id, "nil")) {
-                Value v;
+            if (equalsNoCase(id, "True"))
+                v.type = ValueType::True;
+            else if (equalsNoCase(id, "False"))
+                v.type = ValueType::False;
+            else if (equalsNoCase(id, "nil"))
                 v.type = ValueType::Nil;
-                return v;
+            else {
+                v.type = ValueType::Ident;
+                v.bytes = id;
             }
-            return Value::makeIdent(id);
+            return;
         }
         switch (c) {
         case '[':
-            return set();
+            return set(v);
         case '(':
-            return list();
+            return list(v);
         case '<':
-            return collection();
+            return collection(v);
         case '{':
-            return binary();
+            return binary(v);
         default:
             fail("Invalid property value");
         }
@@ -189,26 +197,29 @@ class TextReader {
         const int c = peek();
         if (!(c == '-' || c == '$' || (c >= 0 && isDigit(static_cast<unsigned char>(c)))))
             fail("Number expected");
-        Value v = number();
+        Value v;
+        number(v);
         if (!v.isInteger()) fail("Integer expected");
         return v.integer;
     }
 
     // ------------------------------------------------------------ numbers
 
-    Value number() {
+    void number(Value& v) {
         const std::size_t start = p_;
         if (s_[p_] == '$') {
             ++p_;
-            std::uint64_t v = 0;
+            std::uint64_t bits = 0;
             std::size_t digits = 0;
             for (; p_ < s_.size() && hexDigit(static_cast<unsigned char>(s_[p_])) >= 0; ++p_, ++digits) {
-                if (v >> 60) fail("Number out of range");
-                v = v << 4 | unsigned(hexDigit(static_cast<unsigned char>(s_[p_])));
+                if (bits >> 60) fail("Number out of range");
+                bits = bits << 4 | unsigned(hexDigit(static_cast<unsigned char>(s_[p_])));
             }
             if (digits == 0) fail("Number expected");
             endOfNumber();
-            return Value::makeInt(std::int64_t(v)); // 16 digits give the bit pattern
+            v.integer = std::int64_t(bits); // 16 digits give the bit pattern
+            v.type = detail::integerType(v.integer);
+            return;
         }
 
         const bool negative = s_[p_] == '-';
@@ -253,8 +264,11 @@ class TextReader {
         if (suffix) ++p_;
         endOfNumber();
 
-        if (!suffix && !isFloat) return Value::makeInt(decimal(token));
-        Value v;
+        if (!suffix && !isFloat) {
+            v.integer = decimal(token);
+            v.type = detail::integerType(v.integer);
+            return;
+        }
         switch (suffix) {
         case 's':
             v.type = ValueType::Single;
@@ -273,7 +287,6 @@ class TextReader {
             v.real = parseFloat<long double>(token);
             break;
         }
-        return v;
     }
 
     bool isDigitAt(std::size_t i) const {
@@ -341,7 +354,7 @@ class TextReader {
 
     // Quoted runs and codes written together; " + " joins such pieces across
     // blanks and lines. Narrow unless a code above 127 appears.
-    Value string() {
+    void string(Value& v) {
         narrow_.clear();
         wide_.clear();
         wideMode_ = false;
@@ -357,11 +370,13 @@ class TextReader {
             const int c = peek();
             if (c != '\'' && c != '#') fail("String expected");
         }
-        if (!wideMode_) return Value::makeString(narrow_);
-        Value v;
-        v.type = ValueType::WString;
-        v.wide = wide_;
-        return v;
+        if (wideMode_) {
+            v.type = ValueType::WString;
+            v.wide = wide_;
+        } else {
+            v.type = detail::narrowType(narrow_.size());
+            v.bytes = narrow_;
+        }
     }
 
     void quotedRun() {
@@ -420,40 +435,36 @@ class TextReader {
 
     // ------------------------------------------------------------ composites
 
-    Value set() {
+    void set(Value& v) {
         ++p_;
-        Value v;
         v.type = ValueType::Set;
         if (peek() == ']') {
             ++p_;
-            return v;
+            return;
         }
         for (;;) {
             v.set.emplace_back(identifier());
             const int c = peek();
             if (c != ',' && c != ']') fail("']' expected");
             ++p_;
-            if (c == ']') return v;
+            if (c == ']') return;
         }
     }
 
-    Value list() {
+    void list(Value& v) {
         Nesting nesting(*this);
         ++p_;
-        Value v;
         v.type = ValueType::List;
         for (int c; (c = peek()) != ')';) {
             if (c < 0) fail("')' expected");
-            v.list.push_back(value());
+            value(v.list.emplace_back());
         }
         ++p_;
-        return v;
     }
 
-    Value collection() {
+    void collection(Value& v) {
         Nesting nesting(*this);
         ++p_;
-        Value v;
         v.type = ValueType::Collection;
         while (peek() != '>') {
             if (!atKeyword("item")) fail("'item' expected");
@@ -472,12 +483,10 @@ class TextReader {
             p_ += 3;
         }
         ++p_;
-        return v;
     }
 
-    Value binary() {
+    void binary(Value& v) {
         ++p_;
-        Value v;
         v.type = ValueType::Binary;
         int high = -1;
         for (;;) {
@@ -495,13 +504,13 @@ class TextReader {
             }
         }
         if (high >= 0) fail("Invalid binary value");
-        return v;
     }
 
     std::string_view s_;
     std::size_t p_ = 0;
     int line_ = 1;
     int depth_ = 0;
+    std::size_t lastCount_ = 0;
     // Scratch space for strings, kept between values.
     std::string narrow_;
     std::u16string wide_;

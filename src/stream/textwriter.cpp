@@ -284,9 +284,22 @@ class TextWriter {
     int depth_ = 0;
 };
 
+// Roughly the length of the text, so that a large document is written into
+// one allocation instead of being copied at every doubling. Counts only
+// properties per object: touching every value would cost a pass over the
+// whole tree. Large values simply make the string grow as usual.
+std::size_t estimateObject(const ObjectNode& o, int depth) {
+    std::size_t n = 40 + o.properties.size() * 40;
+    if (depth < MaxNesting)
+        for (const ObjectNode& child : o.children)
+            n += estimateObject(child, depth + 1);
+    return n;
+}
+
 } // namespace
 
 void writeText(const ObjectNode& object, std::string& out) {
+    out.reserve(out.size() + estimateObject(object, 1));
     TextWriter(out).object(object, 0);
 }
 

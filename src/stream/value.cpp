@@ -117,15 +117,8 @@ std::u16string Value::toWide() const {
 
 Value Value::makeInt(std::int64_t v) {
     Value r;
+    r.type = detail::integerType(v);
     r.integer = v;
-    if (v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max())
-        r.type = ValueType::Int8;
-    else if (v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max())
-        r.type = ValueType::Int16;
-    else if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-        r.type = ValueType::Int32;
-    else
-        r.type = ValueType::Int64;
     return r;
 }
 
@@ -144,7 +137,7 @@ Value Value::makeIdent(std::string_view name) {
 
 Value Value::makeString(std::string_view cp1252) {
     Value r;
-    r.type = cp1252.size() > 255 ? ValueType::LString : ValueType::String;
+    r.type = detail::narrowType(cp1252.size());
     r.bytes = cp1252;
     return r;
 }
