@@ -222,8 +222,9 @@ bool TplCustomPanel::ownValue(TPropChoose prop, int edge, TCascaded& out) const 
 }
 
 bool TplCustomPanel::transparent() const {
+    // A background colour that is not set lets the parent show through.
     TCascaded c;
-    return ownValue(pcBackgroundColor, 0, c) ? c.color == CSSColorTransparent : false;
+    return !ownValue(pcBackgroundColor, 0, c) || c.color == CSSColorTransparent;
 }
 
 void TplCustomPanel::setTransparent(bool v) {
@@ -251,6 +252,114 @@ void TplCustomPanel::setTransparent(bool v) {
         st->setBackgroundColor(through);
     }
     if (transparent() != v) st->setBackgroundColor(CSSColorUndefined);
+}
+
+bool TplCustomPanel::derivedValue(TPropChoose prop, TCascaded& out) const {
+    if (ownValue(prop, 0, out)) return true;
+    if (!propInfo(prop).inherited) return false;
+    for (TControlBase* a = parent(); a; a = a->parent())
+        if (auto* e = dynamic_cast<TplCustomPanel*>(a))
+            if (e->ownValue(prop, 0, out)) return true;
+    return false;
+}
+
+namespace {
+// The derived-setter rule: nothing when already so; else reset the own value
+// and set it only if the derived value still differs.
+template <class Get, class Reset, class Set> void deriveSet(Get get, Reset reset, Set set) {
+    if (get()) return;
+    reset();
+    if (!get()) set();
+}
+} // namespace
+
+bool TplCustomPanel::bold() const {
+    TCascaded c;
+    if (!derivedValue(pcFontWeight, c)) return false;
+    const TCSSFontWeight w = c.fontWeight;
+    return w == cfwBold || w == cfwBolder || (w >= cfw600 && w <= cfw900);
+}
+void TplCustomPanel::setBold(bool v) {
+    TStyle* st = ActiveStyle();
+    deriveSet([&] { return bold() == v; }, [&] { st->setFontWeight(cfwInherit); },
+              [&] { st->setFontWeight(v ? cfwBold : cfwNormal); });
+}
+
+bool TplCustomPanel::italic() const {
+    TCascaded c;
+    return derivedValue(pcFontStyle, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique);
+}
+void TplCustomPanel::setItalic(bool v) {
+    TStyle* st = ActiveStyle();
+    deriveSet([&] { return italic() == v; }, [&] { st->setFontStyle(cfsInherit); },
+              [&] { st->setFontStyle(v ? cfsItalic : cfsNormal); });
+}
+
+TCSSTextDecorations TplCustomPanel::decorations() const {
+    // Decorations add up from the element outwards until a style says "none".
+    TCSSTextDecorations acc;
+    auto addFrom = [&](const TplCustomPanel* e) {
+        int hops = 0;
+        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->m_use, ++hops) {
+            const TState s = u->m_evalStyle ? TState(u->m_evalStyle->stateIndex()) : e->m_state;
+            const TStyle* st = u->GetStyle(int(s));
+            if (!st || st->textDecoration().isEmpty()) st = u->GetStyle(0);
+            const TCSSTextDecorations d = st ? st->textDecoration() : TCSSTextDecorations{};
+            if (d.contains(ctdNone)) return false;
+            acc = acc | d;
+        }
+        return true;
+    };
+    if (!addFrom(this)) return acc;
+    for (TControlBase* a = parent(); a; a = a->parent())
+        if (auto* e = dynamic_cast<TplCustomPanel*>(a))
+            if (!addFrom(e)) break;
+    return acc;
+}
+
+void TplCustomPanel::setDecorations(bool underline, bool overline, bool lineThrough, bool blink) {
+    TCSSTextDecorations want;
+    if (underline) want = want.with(ctdUnderline);
+    if (overline) want = want.with(ctdOverline);
+    if (lineThrough) want = want.with(ctdLineThrough);
+    if (blink) want = want.with(ctdBlink);
+    TStyle* st = ActiveStyle();
+    const TCSSTextDecorations before = st->textDecoration();
+    suspendNotifications(true);
+    st->setTextDecoration(want);
+    if (decorations() != want) st->setTextDecoration(want.isEmpty() ? TCSSTextDecorations{ctdNone} : want.with(ctdNone));
+    suspendNotifications(false);
+    if (st->textDecoration() != before) NotifyCSSChanged(propInfo(pcTextDecoration).changeSet);
+}
+
+TCSSColor TplCustomPanel::textColor() const {
+    TCascaded c;
+    return derivedValue(pcColor, c) ? c.color : CSSColorUndefined;
+}
+void TplCustomPanel::setTextColor(TCSSColor v) {
+    TStyle* st = ActiveStyle();
+    deriveSet([&] { return textColor() == v; }, [&] { st->setColor(CSSColorUndefined); }, [&] { st->setColor(v); });
+}
+
+QString TplCustomPanel::fontFamilyValue() const {
+    TCascaded c;
+    return derivedValue(pcFontFamily, c) ? c.fontFamily : QString();
+}
+void TplCustomPanel::setFontFamilyValue(const QString& family) {
+    TStyle* st = ActiveStyle();
+    // Families compare by the font they end up as on this machine.
+    auto same = [&] { return FontFamilyToInstalled(fontFamilyValue()) == FontFamilyToInstalled(family); };
+    deriveSet(same, [&] { st->setFontFamily(QString()); }, [&] { st->setFontFamily(family); });
+}
+
+QString TplCustomPanel::fontSizeValue() const {
+    TCascaded c;
+    return derivedValue(pcFontSize, c) ? c.fontSize : QString();
+}
+void TplCustomPanel::setFontSizeValue(const QString& size) {
+    TStyle* st = ActiveStyle();
+    deriveSet([&] { return fontSizeValue() == size; }, [&] { st->setFontSize(QString()); },
+              [&] { st->setFontSize(size); });
 }
 
 void TplCustomPanel::setImageType(TImageType t) {

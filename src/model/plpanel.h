@@ -82,6 +82,29 @@ public:
     bool transparent() const;
     void setTransparent(bool v);
 
+    // Derived values and setters (property panel, font buttons). A setter
+    // first drops the own value and sets it only when the derived value still
+    // differs from the request.
+    bool bold() const;
+    void setBold(bool v);
+    bool italic() const;
+    void setItalic(bool v);
+    TCSSTextDecorations decorations() const; // accumulated along the styles and ancestors
+    bool underline() const { return decorations().contains(ctdUnderline); }
+    bool overline() const { return decorations().contains(ctdOverline); }
+    bool lineThrough() const { return decorations().contains(ctdLineThrough); }
+    bool blink() const { return decorations().contains(ctdBlink); }
+    void setDecorations(bool underline, bool overline, bool lineThrough, bool blink);
+    TCSSColor textColor() const;
+    void setTextColor(TCSSColor c);
+    QString fontFamilyValue() const;
+    void setFontFamilyValue(const QString& family);
+    QString fontSizeValue() const;
+    void setFontSizeValue(const QString& size);
+    // The value from the element's own styles and Use chain, then, for the
+    // inherited properties, from its ancestors.
+    bool derivedValue(TPropChoose prop, TCascaded& out) const;
+
     // Anchors as stored: bitImage elements cannot stretch their picture.
     TAnchors effectiveAnchors() const;
     bool horizontallyCentered() const;
