@@ -323,7 +323,6 @@ class TextReader {
     // Currency is a count of ten-thousandths; a plain decimal is converted
     // exactly, anything else goes through a long double and is rounded.
     std::int64_t currency(std::string_view token, bool hasExponent) {
-        constexpr long double kMax = 922337203685477.5807L;
         const bool negative = token[0] == '-';
         std::string_view digits = token.substr(negative ? 1 : 0);
         const std::size_t dot = digits.find('.');
@@ -346,8 +345,11 @@ class TextReader {
             return negative ? std::int64_t(0 - m) : std::int64_t(m);
         }
         const long double v = parseFloat<long double>(token);
-        if (std::fabs(v) > kMax) fail("Number out of range");
-        return std::llround(v * 10000.0L);
+        // Near 2^63 a long double has no fraction left, so anything below it
+        // rounds to at most the largest int64.
+        const long double scaled = v * 10000.0L;
+        if (!(scaled >= -0x1p63L && scaled < 0x1p63L)) fail("Number out of range");
+        return std::llround(scaled);
     }
 
     // ------------------------------------------------------------ strings
