@@ -268,6 +268,7 @@ class BinaryReader {
         }
         ++pos_;
         lastCount_ = props.size();
+        if (props.capacity() > 2 * lastCount_ + 8) props.shrink_to_fit(); // a poor guess
     }
 
     std::int64_t integer(std::uint8_t tag, const char* error) {

@@ -70,6 +70,7 @@ class TextReader {
             property(o.properties);
         }
         lastCount_ = o.properties.size();
+        if (o.properties.capacity() > 2 * lastCount_ + 8) o.properties.shrink_to_fit(); // a poor guess
         while (!atKeyword("end")) {
             if (!atObjectKeyword()) fail("'end' expected");
             o.children.push_back(object());
