@@ -4,6 +4,8 @@
 #include "model/plpanel.h"
 #include "model/style.h"
 
+#include "modeltest.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,22 +16,7 @@ using namespace pl;
 
 namespace {
 
-QStringList* g_diagnostics = nullptr;
-void collectDiagnostic(const QString& text) {
-    if (g_diagnostics) g_diagnostics->append(text);
-}
-
-struct DiagnosticCapture {
-    QStringList lines;
-    DiagnosticCapture() {
-        g_diagnostics = &lines;
-        setDiagnosticSink(&collectDiagnostic);
-    }
-    ~DiagnosticCapture() {
-        setDiagnosticSink(nullptr);
-        g_diagnostics = nullptr;
-    }
-};
+using test::DiagnosticCapture;
 
 QString circular(const QString& name) {
     return QStringLiteral("\"%1\" is not a valid value due to causing a circular reference").arg(name);

@@ -4,6 +4,8 @@
 #include "model/plpanel.h"
 #include "model/style.h"
 
+#include "modeltest.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,23 +16,7 @@ using namespace pl;
 
 namespace {
 
-QStringList* g_diagnostics = nullptr;
-void collectDiagnostic(const QString& text) {
-    if (g_diagnostics) g_diagnostics->append(text);
-}
-
-// Routes diagnostics into a list for the lifetime of the object.
-struct DiagnosticCapture {
-    QStringList lines;
-    DiagnosticCapture() {
-        g_diagnostics = &lines;
-        setDiagnosticSink(&collectDiagnostic);
-    }
-    ~DiagnosticCapture() {
-        setDiagnosticSink(nullptr);
-        g_diagnostics = nullptr;
-    }
-};
+using test::DiagnosticCapture;
 
 QString invalid(const QString& value) {
     return QStringLiteral("\"%1\" is not a valid value").arg(value);

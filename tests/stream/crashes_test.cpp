@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The fuzzer's own checks: both forms written from what was read must read
 // back to the same text.
 void expectRewritable(const ObjectNode& o) {
@@ -61,7 +54,7 @@ TEST(StreamCrashes, KeptInputsAreReadOrRefusedCleanly) {
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().filename().string());
         ++files;
-        EXPECT_NO_THROW(readEveryWay(readFile(e.path())));
+        EXPECT_NO_THROW(readEveryWay(test::readFile(e.path())));
     }
     EXPECT_GT(files, 0);
 }
@@ -70,7 +63,7 @@ TEST(StreamCrashes, KeptInputsAreReadOrRefusedCleanly) {
 // trip rounds it, and from then on the text is stable.
 TEST(StreamCrashes, ExtendedBelowTextPrecision) {
     const std::string input =
-        readFile(fs::path(PAGELOOM_FIXTURES) / "stream" / "crashes" / "extended-below-text-precision.res");
+        test::readFile(fs::path(PAGELOOM_FIXTURES) / "stream" / "crashes" / "extended-below-text-precision.res");
     EXPECT_EQ(readEveryWay(input), 1);
     const ObjectNode o = readBinary(unwrapResource(input));
     const Property* p = o.find("ExtendedNegative");

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<fs::path> textFixtures() {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(fs::path(PAGELOOM_FIXTURES) / "stream"))
@@ -34,7 +27,7 @@ TEST(StreamFixtures, TextWritesBackByteForByte) {
     ASSERT_GE(files.size(), 3u);
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());
-        const std::string text = readFile(path);
+        const std::string text = test::readFile(path);
         ASSERT_TRUE(looksLikeText(text));
         const std::vector<ObjectNode> objects = readTextList(text);
         EXPECT_EQ(writeTextList(objects), text);
@@ -53,21 +46,21 @@ TEST(StreamFixtures, TextWritesBackByteForByte) {
 // a document is read from, clipboard.bin as the clipboard's list of objects.
 TEST(StreamFixtures, BinaryFormsMatchTheirText) {
     const fs::path dir = fs::path(PAGELOOM_FIXTURES) / "stream";
-    const std::string valuesText = readFile(dir / "values.txt");
-    const std::string resource = readFile(dir / "values.res");
+    const std::string valuesText = test::readFile(dir / "values.txt");
+    const std::string resource = test::readFile(dir / "values.res");
     ASSERT_FALSE(looksLikeText(resource));
     const ObjectNode values = readText(valuesText);
     EXPECT_EQ(wrapResource(writeBinary(values), values.className), resource);
     EXPECT_EQ(writeText(readBinary(unwrapResource(resource))), valuesText);
 
-    const std::string clipboardText = readFile(dir / "clipboard.txt");
-    const std::string clipboard = readFile(dir / "clipboard.bin");
+    const std::string clipboardText = test::readFile(dir / "clipboard.txt");
+    const std::string clipboard = test::readFile(dir / "clipboard.bin");
     EXPECT_EQ(writeBinaryList(readTextList(clipboardText)), clipboard);
     EXPECT_EQ(writeTextList(readBinaryList(clipboard)), clipboardText);
 }
 
 TEST(StreamFixtures, ValuesHoldEveryKind) {
-    const ObjectNode values = readText(readFile(fs::path(PAGELOOM_FIXTURES) / "stream" / "values.txt"));
+    const ObjectNode values = readText(test::readFile(fs::path(PAGELOOM_FIXTURES) / "stream" / "values.txt"));
     std::set<ValueType> kinds;
     auto collect = [&](auto&& self, const Value& v) -> void {
         kinds.insert(v.type);

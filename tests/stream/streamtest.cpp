@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace pl::stream::test {
 
@@ -209,6 +211,13 @@ ObjectNode withProperty(Value v) {
 
 std::string documentWith(std::string_view valueText) {
     return "object A: T\r\n  P = " + std::string(valueText) + "\r\nend\r\n";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 } // namespace pl::stream::test

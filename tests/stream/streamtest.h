@@ -39,4 +39,7 @@ ObjectNode withProperty(Value v);
 // The text a single property line of withProperty() is expected to produce.
 std::string documentWith(std::string_view valueText);
 
+// The bytes of a file, as stored.
+std::string readFile(const std::string& path);
+
 } // namespace pl::stream::test
