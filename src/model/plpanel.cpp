@@ -1,6 +1,7 @@
 #include "model/plpanel.h"
 
 #include "model/messages.h"
+#include "model/resolve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,29 +203,8 @@ TStyle* TplCustomPanel::ActiveStyle() {
     return st ? st : style();
 }
 
-bool TplCustomPanel::ownValue(TPropChoose prop, int edge, TCascaded& out) const {
-    // State order: the state style, then its fallbacks, then Style; the same
-    // along the Use chain.
-    // SetUse refuses cycles; the hop limit only guards against a corrupt chain.
-    int hops = 0;
-    for (const TplCustomPanel* e = this; e && hops < 1000; e = e->m_use, ++hops) {
-        const TState s = e->m_evalStyle ? TState(e->m_evalStyle->stateIndex()) : m_state;
-        int order[3] = {int(s), -1, 0};
-        if (s == hsOverDown) order[1] = PreferDownStyles() ? int(hsDown) : int(hsOver);
-        for (int idx : order) {
-            if (idx < 0) continue;
-            const TStyle* st = e->GetStyle(idx);
-            if (st && st->GetVal(prop, edge, out)) return true;
-            if (idx == 0) break;
-        }
-    }
-    return false;
-}
-
 bool TplCustomPanel::transparent() const {
-    // A background colour that is not set lets the parent show through.
-    TCascaded c;
-    return !ownValue(pcBackgroundColor, 0, c) || c.color == CSSColorTransparent;
+    return resolvedBackgroundColor() == CSSColorTransparent;
 }
 
 void TplCustomPanel::setTransparent(bool v) {
@@ -243,9 +223,9 @@ void TplCustomPanel::setTransparent(bool v) {
                 through = colorToRGB(p->color());
                 break;
             }
-            TCascaded c;
-            if (e->ownValue(pcBackgroundColor, 0, c) && c.color != CSSColorTransparent) {
-                through = c.color;
+            const TCSSColor c = e->resolvedBackgroundColor();
+            if (c != CSSColorTransparent) {
+                through = c;
                 break;
             }
         }
@@ -255,12 +235,7 @@ void TplCustomPanel::setTransparent(bool v) {
 }
 
 bool TplCustomPanel::derivedValue(TPropChoose prop, TCascaded& out) const {
-    if (ownValue(prop, 0, out)) return true;
-    if (!propInfo(prop).inherited) return false;
-    for (TControlBase* a = parent(); a; a = a->parent())
-        if (auto* e = dynamic_cast<TplCustomPanel*>(a))
-            if (e->ownValue(prop, 0, out)) return true;
-    return false;
+    return ResolveCSS(this, prop, 0, true, out);
 }
 
 namespace {
@@ -296,25 +271,9 @@ void TplCustomPanel::setItalic(bool v) {
 }
 
 TCSSTextDecorations TplCustomPanel::decorations() const {
-    // Decorations add up from the element outwards until a style says "none".
-    TCSSTextDecorations acc;
-    auto addFrom = [&](const TplCustomPanel* e) {
-        int hops = 0;
-        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->m_use, ++hops) {
-            const TState s = u->m_evalStyle ? TState(u->m_evalStyle->stateIndex()) : e->m_state;
-            const TStyle* st = u->GetStyle(int(s));
-            if (!st || st->textDecoration().isEmpty()) st = u->GetStyle(0);
-            const TCSSTextDecorations d = st ? st->textDecoration() : TCSSTextDecorations{};
-            if (d.contains(ctdNone)) return false;
-            acc = acc | d;
-        }
-        return true;
-    };
-    if (!addFrom(this)) return acc;
-    for (TControlBase* a = parent(); a; a = a->parent())
-        if (auto* e = dynamic_cast<TplCustomPanel*>(a))
-            if (!addFrom(e)) break;
-    return acc;
+    TCascaded c;
+    ResolveCSS(this, pcTextDecoration, 0, true, c);
+    return c.textDecoration;
 }
 
 void TplCustomPanel::setDecorations(bool underline, bool overline, bool lineThrough, bool blink) {
@@ -609,8 +568,7 @@ void TplCustomPanel::StateChanged(TState oldState) {
 }
 
 int TplCustomPanel::StackKey(int index, int siblingCount) const {
-    TCascaded c;
-    const int z = ownValue(pcZIndex, 0, c) ? c.zIndex : 0;
+    const int z = resolvedZIndex();
     const bool topAligned = align() == alTop;
     return index + ((topAligned || !parent()) ? 0 : siblingCount) + siblingCount * 8 * z;
 }
@@ -679,15 +637,13 @@ void TplCustomPanel::CollectDependencies(std::vector<TplCustomPanel*>& list) con
 float TplCustomPanel::FontSizePx() {
     if (m_fontSizeCache >= 0) return m_fontSizeCache;
     float px = 13;
-    if (auto* p = dynamic_cast<TplCustomPanel*>(parent())) {
-        TCascaded c;
-        const QString text = ownValue(pcFontSize, 0, c) ? c.fontSize : QString();
+    // The own text only: the parent's size already carries what it inherited.
+    TCascaded c;
+    const QString text = ResolveCSS(this, pcFontSize, 0, false, c) ? c.fontSize : QString();
+    if (auto* p = dynamic_cast<TplCustomPanel*>(parent()))
         px = FontSizeToPixels(text, p->FontSizePx());
-    } else if (parent()) {
-        TCascaded c;
-        const QString text = ownValue(pcFontSize, 0, c) ? c.fontSize : QString();
+    else if (parent())
         px = FontSizeToPixels(text, float(std::abs(parent()->font()->height())));
-    }
     m_fontSizeCache = px;
     return px;
 }
@@ -704,9 +660,7 @@ void TplCustomPanel::CopyImageTypeFrom(const TplCustomPanel& source, bool absorb
 }
 
 bool TplCustomPanel::HasScrollingBackground() const {
-    TCascaded a, i;
-    return ownValue(pcBackgroundAttachment, 0, a) && a.backgroundAttachment == cbaScroll &&
-           ownValue(pcBackgroundImage, 0, i);
+    return resolvedBackgroundAttachment() == cbaScroll && resolvedBackgroundImage() != nullptr;
 }
 
 void TplCustomPanel::ContentExtent(bool, QSize& extent) const {

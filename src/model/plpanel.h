@@ -46,7 +46,6 @@ public:
     bool mouseInside() const { return m_mouseInside; }
     void setMouseInside(bool v) { m_mouseInside = v; }
     TStyle* evaluationStyle() const { return m_evalStyle; }
-    void setEvaluationStyle(TStyle* s) { m_evalStyle = s; }
 
     // ---- Use references
     TplCustomPanel* use() const { return m_use; }
@@ -82,6 +81,41 @@ public:
     bool transparent() const;
     void setTransparent(bool v);
 
+    // ---- Resolved values: the state styles, the Use chain, the type
+    // template, the ancestors for inherited properties, then the defaults.
+    int resolvedMargin(int edge) const; // pixels
+    int resolvedPadding(int edge) const;
+    int resolvedBorderWidth(int edge) const;  // as resolved, default 1
+    int effectiveBorderWidth(int edge) const; // 0 while the style is none or hidden
+    TCSSBorderStyle resolvedBorderStyle(int edge) const;
+    TCSSColor resolvedBorderColor(int edge) const;
+    bool hasBorderColor(int edge) const;
+    // Corner 1 top-left, 2 bottom-right, 3 bottom-left, 4 top-right.
+    bool resolvedRadius(int corner, int& horizontal, int& vertical) const;
+    bool hasRoundedCorners() const;
+    TCSSColor resolvedColor() const;
+    TCSSColor resolvedBackgroundColor() const;
+    const TLocationImage* resolvedBackgroundImage() const;
+    TCSSBackgroundRepeat resolvedBackgroundRepeat() const;
+    TCSSBackgroundAttachment resolvedBackgroundAttachment() const;
+    QString resolvedBackgroundPosition() const;
+    TCSSDisplay resolvedDisplay() const;
+    bool cssVisible() const; // visibility does not resolve to hidden
+    TCSSCursor resolvedCursor() const;
+    TCSSDirection resolvedDirection() const;
+    QString resolvedFontFamily() const;
+    QString installedFontFamily() const;
+    QString resolvedFontSize() const;
+    TCSSFontWeight resolvedFontWeight() const;
+    TCSSFontStyle resolvedFontStyle() const;
+    TCSSFontVariant resolvedFontVariant() const;
+    TCSSListStyleType resolvedListStyleType() const;
+    int resolvedZIndex() const;
+    int resolvedMinWidth() const;
+    int resolvedMinHeight() const;
+    // Enabled effects, for element kinds that may be rastered.
+    const TTransformations* resolvedEffects() const;
+
     // Derived values and setters (property panel, font buttons). A setter
     // first drops the own value and sets it only when the derived value still
     // differs from the request.
@@ -101,8 +135,6 @@ public:
     void setFontFamilyValue(const QString& family);
     QString fontSizeValue() const;
     void setFontSizeValue(const QString& size);
-    // The value from the element's own styles and Use chain, then, for the
-    // inherited properties, from its ancestors.
     bool derivedValue(TPropChoose prop, TCascaded& out) const;
 
     // Anchors as stored: bitImage elements cannot stretch their picture.
@@ -217,9 +249,6 @@ protected:
     void childRemoved(TControlBase* c) override;
     void parentChanged() override;
     void nameChanged(const QString& oldName) override;
-    // The own value of a property along the state styles and the Use chain
-    // (no template, ancestors or defaults).
-    bool ownValue(TPropChoose prop, int edge, TCascaded& out) const;
     void createStateStyles(); // element kinds with mouse states
     void Repaint(bool all);
     void RecomputeState();
@@ -227,6 +256,7 @@ protected:
 
 private:
     friend class TMyReader;
+    friend void SetEvaluationStyle(TplCustomPanel*, TStyle*, bool);
     void passToUsers(ChangeSet set);
     void removeUser(TplCustomPanel* u);
 

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QTransform>
 #include <QString>
 #include <array>
 
@@ -14,6 +15,7 @@ namespace pl {
 
 class TStyle;
 class TplCustomPanel;
+class TControlBase;
 
 // Sub-records report their changes through the style that owns them.
 class TStylePart : public TPersistent {
@@ -240,7 +242,13 @@ struct TCascaded {
         lineHeight, textIndent, margin, borderRadius, fontFamily, fontSize, other;
     const TLocationImage* image = nullptr;
     const TTransformations* transformations = nullptr;
-    const void* source = nullptr; // the style (or default provider) that supplied the value
+    const void* source = nullptr;                // the style that supplied the value
+    const TControlBase* sourceControl = nullptr; // or the control whose defaults did
+    // Accumulation of pcTransformationsMatrix.
+    QTransform matrix;
+    int totalRotation = 0;
+    float alphaFactor = 1;
+    float shiftX = 0, shiftY = 0;
 };
 
 class TStyle : public TPersistent {

@@ -57,10 +57,12 @@ TEST(DerivedSetters, DecorationsAccumulateAndNoneStopsThem) {
     // Adding overline keeps the inherited underline without storing it again.
     f.inner->setDecorations(true, true, false, false);
     EXPECT_EQ(f.inner->decorations(), (TCSSTextDecorations{ctdUnderline, ctdOverline}));
-    // Turning everything off needs "none" to stop the ancestor's underline.
+    // Turning everything off stores "none"; as in CSS, the ancestor's
+    // underline still reaches the accumulated set.
     f.inner->setDecorations(false, false, false, false);
     EXPECT_EQ(f.inner->style()->textDecoration(), TCSSTextDecorations{ctdNone});
-    EXPECT_TRUE(f.inner->decorations().isEmpty());
+    EXPECT_EQ(f.inner->decorations(), (TCSSTextDecorations{ctdNone, ctdUnderline}));
+    EXPECT_TRUE(f.inner->underline());
 }
 
 TEST(DerivedSetters, TransparentAndColours) {

@@ -1,0 +1,522 @@
+#include "model/resolve.h"
+
+#include "model/messages.h"
+#include "model/plpanel.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace pl {
+
+namespace {
+
+bool isInherited(TPropChoose p) { return propInfo(p).inherited && p != pcWhiteSpace; }
+
+bool isFontProperty(TPropChoose p) {
+    return p == pcColor || p == pcFontFamily || p == pcFontSize || p == pcFontStyle || p == pcFontWeight ||
+           p == pcTextDecoration;
+}
+
+// One resolution run: the scratch values that accumulate across sources.
+struct Resolver {
+    TPropChoose prop;
+    int edge;
+    TCascaded& out;
+    bool walking = false; // moving from the element to its ancestors
+    bool stop = false;    // accumulation ended within the current element
+    bool haveDecoration = false;
+    bool haveListStyle = false;
+
+    // One style: answers "defined"; accumulating properties collect instead.
+    bool visit(const TStyle& st) {
+        switch (prop) {
+        case pcTextDecoration: {
+            const TCSSTextDecorations d = st.textDecoration();
+            if (!walking) {
+                if (d.isEmpty()) {
+                    if (!haveDecoration) out.textDecoration = {};
+                    return false;
+                }
+                out.textDecoration = d;
+                out.source = &st;
+                haveDecoration = true;
+                stop = true;
+                return false;
+            }
+            if (!d.isEmpty()) {
+                out.textDecoration = out.textDecoration | d.without(ctdNone);
+                stop = true;
+            }
+            return false;
+        }
+        case pcListStyleType: {
+            const TCSSListStyleType l = st.listStyleType();
+            if (l == clsInherit) return false;
+            const TplCustomPanel* owner = st.ownerElement();
+            const QString name = owner ? owner->name() : QString();
+            if (!haveListStyle) {
+                out.listStyleType = l;
+                out.source = &st;
+                haveListStyle = true;
+                stop = true;
+                // Nested unordered lists step their bullet: keep looking outwards.
+                return name != QLatin1String("ul");
+            }
+            if (name == QLatin1String("ul") || name == QLatin1String("ol")) {
+                if (out.listStyleType == clsDisk)
+                    out.listStyleType = clsCircle;
+                else if (out.listStyleType == clsCircle)
+                    out.listStyleType = clsSquare;
+            }
+            stop = true;
+            return name != QLatin1String("ul");
+        }
+        case pcTransformationsMatrix: {
+            const TTransformations* fx = st.effects();
+            if (!fx->enabled()) return false;
+            QTransform skew(1, fx->skewY() / 100.0, fx->skewX() / 100.0, 1, 0, 0);
+            QTransform scale = QTransform::fromScale(fx->scaleX() / 100.0, fx->scaleY() / 100.0);
+            QTransform rot;
+            rot.rotate(fx->rotation()); // positive turns clockwise on screen, as in CSS
+            out.matrix = out.matrix * skew * scale * rot;
+            out.totalRotation += fx->rotation();
+            out.alphaFactor *= float(fx->alpha()) / 255.0f;
+            out.shiftX += float(fx->shiftX());
+            out.shiftY += float(fx->shiftY());
+            if (!out.source) out.source = &st;
+            if (!fx->useBased()) stop = true;
+            return false;
+        }
+        default:
+            return st.GetVal(prop, edge, out);
+        }
+    }
+
+    bool chain(const TplCustomPanel* e, int state) {
+        int hops = 0;
+        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
+            const TStyle* st = u->GetStyle(state);
+            if (!st) return false; // a missing state style ends the search in that state
+            if (visit(*st)) return true;
+            if (stop) return false;
+        }
+        return false;
+    }
+
+    bool states(const TplCustomPanel* e, TState s, bool isTemplate) {
+        if (!isTemplate) {
+            switch (s) {
+            case hsOver:
+                if (chain(e, 1)) return true;
+                break;
+            case hsDown:
+                if (chain(e, 2)) return true;
+                break;
+            case hsOverDown: {
+                const bool down = e->PreferDownStyles();
+                for (int st : {3, down ? 2 : 1, down ? 1 : 2}) {
+                    if (chain(e, st)) return true;
+                    if (stop) return false;
+                }
+                break;
+            }
+            case hsNormal:
+                break;
+            }
+            if (stop) return false;
+        }
+        return chain(e, 0);
+    }
+
+    bool element(const TplCustomPanel* e, bool withAncestors) {
+        if (e->isDestroying()) return false;
+        bool handled = false;
+        e->ResolveOverride(prop, edge, handled);
+        if (handled) return true;
+        stop = false;
+        const TState s = e->evaluationStyle() ? TState(e->evaluationStyle()->stateIndex()) : e->state();
+        bool defined = states(e, s, e->isTemplate());
+        if (!defined && !stop)
+            if (const TplCustomPanel* t = e->TypeTemplate()) defined = states(t, s, t->isTemplate());
+        if (defined || !withAncestors || !isInherited(prop)) return defined;
+        walking = true;
+        for (const TControlBase* p = e->parent(); p && !p->isDestroying(); p = p->parent()) {
+            if (auto* pe = dynamic_cast<const TplCustomPanel*>(p)) return element(pe, true);
+            if (isFontProperty(prop)) {
+                if (p->parentFont() && p->parent()) continue;
+                if (fromFont(*p)) return true;
+            } else if (prop == pcCursor) {
+                const TCSSCursor c = cursorOf(p->cursor());
+                out.sourceControl = p;
+                out.source = nullptr;
+                if (c != ccuInherit) {
+                    out.cursor = c;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool fromFont(const TControlBase& c) {
+        const TFont& f = *c.font();
+        TStyle tmp(nullptr, 0);
+        tmp.setColor(TCSSColor(colorToRGB(f.color())));
+        tmp.setFontFamily(f.name());
+        tmp.setFontSize(QString::number(std::abs(f.height())));
+        tmp.setFontStyle((f.style() & (1 << fsItalic)) ? cfsItalic : cfsNormal);
+        tmp.setFontWeight((f.style() & (1 << fsBold)) ? cfwBold : cfwNormal);
+        TCSSTextDecorations d;
+        if (f.style() & (1 << fsUnderline)) d = d.with(ctdUnderline);
+        if (f.style() & (1 << fsStrikeOut)) d = d.with(ctdLineThrough);
+        tmp.setTextDecoration(d);
+        const void* before = out.source;
+        stop = false;
+        const bool defined = visit(tmp);
+        if (defined || (prop == pcTextDecoration && !d.isEmpty())) {
+            out.source = nullptr;
+            out.sourceControl = &c;
+        } else {
+            out.source = before;
+        }
+        return defined;
+    }
+
+    static TCSSCursor cursorOf(int cursor) {
+        switch (cursor) {
+        case 0: return ccuInherit;   // the platform default
+        case -2: return ccuDefault;  // arrow
+        case -3: return ccuCrosshair;
+        case -21: return ccuPointer; // hand
+        case -22: return ccuMove;    // size all
+        case -9: return ccuEResize;  // size west-east
+        case -6: return ccuNeResize; // size north-east/south-west
+        case -8: return ccuNwResize; // size north-west/south-east
+        case -7: return ccuNResize;  // size north-south
+        case -4: return ccuText;
+        case -11: return ccuWait;
+        case -20: return ccuHelp;
+        default: return ccuAuto;
+        }
+    }
+};
+
+} // namespace
+
+bool ResolveCSS(const TplCustomPanel* element, TPropChoose prop, int edge, bool withAncestors, TCascaded& out) {
+    out.source = nullptr;
+    out.sourceControl = nullptr;
+    if (!element) return false;
+    if (int(prop) >= 40) {
+        showDiagnostic(QStringLiteral("TStyle.GetVal errornoues"));
+        return false;
+    }
+    Resolver r{prop, edge, out};
+    return r.element(element, withAncestors);
+}
+
+bool QueryStyleChain(const TplCustomPanel* element, int stateIndex, TPropChoose prop, int edge, TCascaded& out) {
+    Resolver r{prop, edge, out};
+    return r.chain(element, stateIndex);
+}
+
+void SetEvaluationStyle(TplCustomPanel* element, TStyle* style, bool quiet) {
+    Q_ASSERT_X((style != nullptr) == (element->m_evalStyle == nullptr), "plPanel", "evaluation style nesting");
+    TStyle* changed = style ? style : element->m_evalStyle;
+    element->m_evalStyle = style;
+    if (!quiet && changed)
+        element->EvaluationStyleChanged(changed->stateIndex() != int(element->state()) && element->HandlesHover());
+}
+
+EvaluationStyleScope::EvaluationStyleScope(TplCustomPanel* element, TStyle* style, bool quiet)
+    : m_element(element), m_quiet(quiet) {
+    SetEvaluationStyle(element, style, quiet);
+}
+EvaluationStyleScope::~EvaluationStyleScope() { SetEvaluationStyle(m_element, nullptr, m_quiet); }
+
+AccumulatedTransformation AccumulateTransformation(const TplCustomPanel* element) {
+    TCascaded c;
+    ResolveCSS(element, pcTransformationsMatrix, 0, false, c);
+    return {c.matrix, c.totalRotation, c.alphaFactor, c.shiftX, c.shiftY};
+}
+
+// ---- resolved-value accessors
+
+namespace {
+template <class T, class F> T resolved(const TplCustomPanel* e, TPropChoose p, int edge, T def, F pick) {
+    TCascaded c;
+    return ResolveCSS(e, p, edge, true, c) ? T(pick(c)) : def;
+}
+
+int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+
+bool isListName(const QString& n) {
+    return n == QLatin1String("ul") || n == QLatin1String("ol") || n == QLatin1String("menu") ||
+           n == QLatin1String("dir");
+}
+} // namespace
+
+int TplCustomPanel::resolvedMargin(int edge) const {
+    int px = 0;
+    TCascaded c;
+    if (ResolveCSS(this, pcMargin, edge, true, c)) {
+        try {
+            px = roundHalfEven(EmLengthToPixels(c.margin, const_cast<TplCustomPanel*>(this)->FontSizePx()));
+        } catch (const PlError&) {
+            px = 0;
+        }
+    }
+    if (isListName(name()))
+        for (const TControlBase* p = parent(); p; p = p->parent())
+            if (dynamic_cast<const TplCustomPanel*>(p) && isListName(p->name())) {
+                px = 0;
+                break;
+            }
+    if (isTemplate()) px += 3;
+    AdjustMargin(px, edge);
+    return px;
+}
+
+int TplCustomPanel::resolvedPadding(int edge) const {
+    return resolved<int>(this, pcPadding, edge, 0, [](const TCascaded& c) { return c.length; });
+}
+int TplCustomPanel::resolvedBorderWidth(int edge) const {
+    return resolved<int>(this, pcBorderWidth, edge, 1, [](const TCascaded& c) { return c.length; });
+}
+TCSSBorderStyle TplCustomPanel::resolvedBorderStyle(int edge) const {
+    return resolved<TCSSBorderStyle>(this, pcBorderStyle, edge, cbsNone,
+                                     [](const TCascaded& c) { return c.borderStyle; });
+}
+int TplCustomPanel::effectiveBorderWidth(int edge) const {
+    const TCSSBorderStyle s = resolvedBorderStyle(edge);
+    return (s == cbsNone || s == cbsHidden) ? 0 : resolvedBorderWidth(edge);
+}
+TCSSColor TplCustomPanel::resolvedBorderColor(int edge) const {
+    return resolved<TCSSColor>(this, pcBorderColor, edge, 0, [](const TCascaded& c) { return c.color; });
+}
+bool TplCustomPanel::hasBorderColor(int edge) const {
+    TCascaded c;
+    return ResolveCSS(this, pcBorderColor, edge, true, c);
+}
+bool TplCustomPanel::resolvedRadius(int corner, int& h, int& v) const {
+    h = v = 0;
+    TCascaded c;
+    if (!ResolveCSS(this, pcBorderRadius, corner, true, c)) return false;
+    bool two = false;
+    if (!ParseRadiusPair(c.borderRadius, h, v, two)) {
+        h = v = 0;
+        return false;
+    }
+    return h > 0 || v > 0;
+}
+bool TplCustomPanel::hasRoundedCorners() const {
+    int h, v;
+    for (int k = 1; k <= 4; ++k)
+        if (resolvedRadius(k, h, v)) return true;
+    return false;
+}
+TCSSColor TplCustomPanel::resolvedColor() const {
+    return resolved<TCSSColor>(this, pcColor, 0, 0, [](const TCascaded& c) { return c.color; });
+}
+TCSSColor TplCustomPanel::resolvedBackgroundColor() const {
+    TCSSColor c = resolved<TCSSColor>(this, pcBackgroundColor, 0, CSSColorTransparent,
+                                      [](const TCascaded& x) { return x.color; });
+    AdjustBackgroundColor(c);
+    return c;
+}
+const TLocationImage* TplCustomPanel::resolvedBackgroundImage() const {
+    return resolved<const TLocationImage*>(this, pcBackgroundImage, 0, nullptr,
+                                           [](const TCascaded& c) { return c.image; });
+}
+TCSSBackgroundRepeat TplCustomPanel::resolvedBackgroundRepeat() const {
+    return resolved<TCSSBackgroundRepeat>(this, pcBackgroundRepeat, 0, cbrRepeat,
+                                          [](const TCascaded& c) { return c.backgroundRepeat; });
+}
+TCSSBackgroundAttachment TplCustomPanel::resolvedBackgroundAttachment() const {
+    return resolved<TCSSBackgroundAttachment>(this, pcBackgroundAttachment, 0, cbaScroll,
+                                              [](const TCascaded& c) { return c.backgroundAttachment; });
+}
+QString TplCustomPanel::resolvedBackgroundPosition() const {
+    return resolved<QString>(this, pcBackgroundPosition, 0, QString(),
+                             [](const TCascaded& c) { return c.backgroundPosition; });
+}
+TCSSDisplay TplCustomPanel::resolvedDisplay() const {
+    return resolved<TCSSDisplay>(this, pcDisplay, 0, cdsInline, [](const TCascaded& c) { return c.display; });
+}
+bool TplCustomPanel::cssVisible() const {
+    return resolved<TCSSVisibility>(this, pcVisibility, 0, cviVisible,
+                                    [](const TCascaded& c) { return c.visibility; }) != cviHidden;
+}
+TCSSCursor TplCustomPanel::resolvedCursor() const {
+    return resolved<TCSSCursor>(this, pcCursor, 0, ccuAuto, [](const TCascaded& c) { return c.cursor; });
+}
+TCSSDirection TplCustomPanel::resolvedDirection() const {
+    return resolved<TCSSDirection>(this, pcDirection, 0, cdiLtr, [](const TCascaded& c) { return c.direction; });
+}
+QString TplCustomPanel::resolvedFontFamily() const {
+    return resolved<QString>(this, pcFontFamily, 0, QString(), [](const TCascaded& c) { return c.fontFamily; });
+}
+QString TplCustomPanel::installedFontFamily() const { return FontFamilyToInstalled(resolvedFontFamily()); }
+QString TplCustomPanel::resolvedFontSize() const {
+    return resolved<QString>(this, pcFontSize, 0, QString(), [](const TCascaded& c) { return c.fontSize; });
+}
+TCSSFontWeight TplCustomPanel::resolvedFontWeight() const {
+    return resolved<TCSSFontWeight>(this, pcFontWeight, 0, cfwInherit,
+                                    [](const TCascaded& c) { return c.fontWeight; });
+}
+TCSSFontStyle TplCustomPanel::resolvedFontStyle() const {
+    return resolved<TCSSFontStyle>(this, pcFontStyle, 0, cfsInherit, [](const TCascaded& c) { return c.fontStyle; });
+}
+TCSSFontVariant TplCustomPanel::resolvedFontVariant() const {
+    return resolved<TCSSFontVariant>(this, pcFontVariant, 0, cfvNormal,
+                                     [](const TCascaded& c) { return c.fontVariant; });
+}
+TCSSListStyleType TplCustomPanel::resolvedListStyleType() const {
+    TCascaded c;
+    ResolveCSS(this, pcListStyleType, 0, true, c);
+    return c.listStyleType;
+}
+int TplCustomPanel::resolvedZIndex() const {
+    return resolved<int>(this, pcZIndex, 0, 0, [](const TCascaded& c) { return c.zIndex; });
+}
+int TplCustomPanel::resolvedMinWidth() const {
+    return resolved<int>(this, pcMinWidth, 0, 0, [](const TCascaded& c) { return c.length; });
+}
+int TplCustomPanel::resolvedMinHeight() const {
+    return resolved<int>(this, pcMinHeight, 0, 0, [](const TCascaded& c) { return c.length; });
+}
+const TTransformations* TplCustomPanel::resolvedEffects() const {
+    if (!EffectsMayRaster()) return nullptr;
+    return resolved<const TTransformations*>(this, pcEffects, 0, nullptr,
+                                             [](const TCascaded& c) { return c.transformations; });
+}
+
+// ---- the style report
+
+QString ResolvedValueText(TPropChoose p, const TCascaded& c) {
+    auto withPx = [](const QString& s) {
+        return (!s.isEmpty() && s.back().isDigit()) ? s + QStringLiteral("px") : s;
+    };
+    switch (p) {
+    case pcAntiAliasing: return QStringLiteral("(yes)");
+    case pcBackgroundAttachment: return CSSKeyword(c.backgroundAttachment);
+    case pcBackgroundColor:
+    case pcBorderColor:
+    case pcColor: return CSSColorToText(c.color);
+    case pcBackgroundImage:
+        if (!c.image) return QString();
+        if (!c.image->path().isEmpty()) return QLatin1Char('(') + c.image->path() + QLatin1Char(')');
+        return QStringLiteral("(%1 image)").arg(QString::fromLatin1(c.image->pictureData().mid(1, 4)).toUpper());
+    case pcBackgroundPosition: return c.backgroundPosition;
+    case pcBackgroundRepeat: return CSSKeyword(c.backgroundRepeat);
+    case pcBorderRadius: return c.borderRadius;
+    case pcBorderWidth:
+    case pcPadding:
+    case pcMinWidth:
+    case pcMinHeight: return QString::number(c.length) + QStringLiteral("px");
+    case pcBorderStyle: return CSSKeyword(c.borderStyle);
+    case pcContentAfter: return c.contentAfter;
+    case pcContentBefore: return c.contentBefore;
+    case pcCursor: return CSSKeyword(c.cursor);
+    case pcDirection: return CSSKeyword(c.direction);
+    case pcDisplay: return CSSKeyword(c.display);
+    case pcEffects: return QStringLiteral("(defined)");
+    case pcFontFamily: return c.fontFamily;
+    case pcFontSize: return withPx(c.fontSize);
+    case pcFontStyle: return CSSKeyword(c.fontStyle);
+    case pcFontVariant: return CSSKeyword(c.fontVariant);
+    case pcFontWeight: return CSSKeyword(c.fontWeight);
+    case pcLetterSpacing: return withPx(c.letterSpacing);
+    case pcLineHeight: return withPx(c.lineHeight);
+    case pcListStyleType: return CSSKeyword(c.listStyleType);
+    case pcMargin: return c.margin;
+    case pcTextAlign: return CSSKeyword(c.textAlign);
+    case pcTextDecoration: return CSSKeyword(c.textDecoration);
+    case pcTextIndent: return c.textIndent;
+    case pcTextTransform: return CSSKeyword(c.textTransform);
+    case pcTransformationsMatrix: return QStringLiteral("(defined)");
+    case pcVerticalAlign: return withPx(c.verticalAlign);
+    case pcVisibility: return CSSKeyword(c.visibility);
+    case pcWhiteSpace: return CSSKeyword(c.whiteSpace);
+    case pcWordSpacing: return withPx(c.wordSpacing);
+    case pcZIndex: return QString::number(c.zIndex);
+    case pcOther: return c.other;
+    }
+    return QString();
+}
+
+QString StyleReport(TStyle& style) {
+    TplCustomPanel* e = style.ownerElement();
+    if (!e) return QString();
+    static const char* stateNames[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
+    QStringList own, byUse, byParents, byType;
+    {
+        EvaluationStyleScope scope(e, &style);
+        for (int pi = 0; pi < 40; ++pi) {
+            const TPropChoose p = TPropChoose(pi);
+            const bool edgeWise = p == pcBorderColor || p == pcBorderRadius || p == pcBorderWidth ||
+                                  p == pcBorderStyle || p == pcMargin || p == pcPadding;
+            for (int k = edgeWise ? 1 : 0; k <= (edgeWise ? 4 : 0); ++k) {
+                TCascaded c;
+                const bool defined = ResolveCSS(e, p, k, true, c);
+                if (!defined && !c.source && !c.sourceControl) continue;
+                if (p == pcCursor && c.sourceControl && c.cursor == ccuInherit) continue;
+                QString line = CSSPropertyName(p, k) + QLatin1Char(':') + ResolvedValueText(p, c);
+                QStringList* group = &byParents;
+                if (c.source) {
+                    const TStyle* src = static_cast<const TStyle*>(c.source);
+                    const TplCustomPanel* owner = src->ownerElement();
+                    line = line.leftJustified(30, QLatin1Char(' ')) + QStringLiteral("  (by ") +
+                           (owner ? owner->name() : QString()) + QLatin1Char('.') +
+                           QString::fromLatin1(stateNames[src->stateIndex() & 3]) + QLatin1Char(')');
+                    if (owner == e)
+                        group = &own;
+                    else {
+                        bool inChain = false;
+                        int hops = 0;
+                        for (const TplCustomPanel* u = e->use(); u && hops < 1000; u = u->use(), ++hops)
+                            if (u == owner) inChain = true;
+                        if (inChain)
+                            group = &byUse;
+                        else if (owner && (owner->isTemplate() || owner->owner() != e->owner()))
+                            group = &byType;
+                    }
+                } else if (c.sourceControl) {
+                    const TControlBase* ctl = c.sourceControl;
+                    line = line.leftJustified(30, QLatin1Char(' ')) +
+                           (ctl->parent() ? QStringLiteral("  (by ") + ctl->name() + QLatin1Char(')')
+                                          : QStringLiteral("  (by default)"));
+                }
+                group->append(line);
+            }
+        }
+    }
+    QStringList out;
+    out << QStringLiteral("Defined styles:");
+    if (own.isEmpty())
+        out << QStringLiteral("no self defined styles");
+    else
+        out << own;
+    out << QString();
+    auto section = [&](const char* heading, const QStringList& lines) {
+        if (lines.isEmpty()) return;
+        out << QString::fromLatin1(heading) << lines << QString();
+    };
+    section("Inherited styles by \"Use\" element:", byUse);
+    section("Inherited styles by parent elements:", byParents);
+    section("Styles defined by element type:", byType);
+    if (!style.GenImageName.isEmpty()) out << QStringLiteral("Generated image: ") + style.GenImageName << QString();
+    QStringList extra;
+    e->AddStyleReport(extra);
+    out << extra;
+    out << QStringLiteral("Uses:");
+    if (e->use()) out << e->use()->name();
+    out << QString() << QStringLiteral("Used by:");
+    for (const TplCustomPanel* u : e->usedBy()) out << u->name();
+    out << QString() << QStringLiteral("Inline used by:");
+    for (const TplCustomPanel* u : e->inlineUsedBy()) out << u->name();
+    out << QString();
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace pl

@@ -1,0 +1,54 @@
+// Style resolution: every effective CSS value is asked for on demand from the
+// element's state styles, its Use chain, its type template and its ancestors.
+#pragma once
+
+#include "model/style.h"
+
+#include <QString>
+#include <QTransform>
+
+namespace pl {
+
+class TplCustomPanel;
+
+// Resolves one property; `out` receives the value and its source. The
+// accumulating properties (text decoration, list style, transformation
+// matrix) leave their combined value in `out` even when answering false.
+bool ResolveCSS(const TplCustomPanel* element, TPropChoose prop, int edge, bool withAncestors, TCascaded& out);
+
+// Asks the style of one state along the Use chain; a missing state style ends
+// the search.
+bool QueryStyleChain(const TplCustomPanel* element, int stateIndex, TPropChoose prop, int edge, TCascaded& out);
+
+// Sets (style) or clears (nullptr) the evaluation style; setting while one is
+// set, or clearing when none is, is a programming error.
+void SetEvaluationStyle(TplCustomPanel* element, TStyle* style, bool quiet);
+
+// RAII form for the callers that resolve "as if" in one state.
+class EvaluationStyleScope {
+public:
+    EvaluationStyleScope(TplCustomPanel* element, TStyle* style, bool quiet = true);
+    ~EvaluationStyleScope();
+    EvaluationStyleScope(const EvaluationStyleScope&) = delete;
+    EvaluationStyleScope& operator=(const EvaluationStyleScope&) = delete;
+
+private:
+    TplCustomPanel* m_element;
+    bool m_quiet;
+};
+
+struct AccumulatedTransformation {
+    QTransform matrix;
+    int rotation = 0;
+    float alpha = 1;
+    float shiftX = 0, shiftY = 0;
+};
+AccumulatedTransformation AccumulateTransformation(const TplCustomPanel* element);
+
+// The text a value is shown with in the style report.
+QString ResolvedValueText(TPropChoose prop, const TCascaded& value);
+
+// The report of the style information window for one state style.
+QString StyleReport(TStyle& style);
+
+} // namespace pl
