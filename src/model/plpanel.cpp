@@ -2,6 +2,7 @@
 
 #include "model/messages.h"
 #include "model/resolve.h"
+#include "model/painting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,11 @@ constexpr ChangeSet chNotApplied = 0x3684;
 } // namespace
 
 bool generationMode() { return g_generationMode; }
+
+TPaintCaches& TplCustomPanel::ensurePaintCaches() {
+    if (!m_paintCaches) m_paintCaches = std::make_unique<TPaintCaches>();
+    return *m_paintCaches;
+}
 void setGenerationMode(bool on) { g_generationMode = on; }
 
 void TplCustomPanel::setForcedState(int state) { g_forcedState = state; }
@@ -328,7 +334,7 @@ void TplCustomPanel::setImageType(TImageType t) {
 
 void TplCustomPanel::SetAutoSizeXY(TASXY mode) {
     m_autoSizeXY = mode;
-    if (!isLoading()) ApplyCSS(chSize);
+    if (!isLoading() && !isDestroying()) ApplyCSS(chSize);
 }
 
 TAnchors TplCustomPanel::effectiveAnchors() const {
@@ -536,11 +542,10 @@ void TplCustomPanel::CSSToWinControl(ChangeSet set) {
 void TplCustomPanel::ApplyCSS(ChangeSet set) {
     if (set & chFont) m_fontSizeCache = -1;
     if ((set & chSize) && !isLoading()) {
-        // Scroll ranges, own size and the children's alignment follow the new box.
-        int w = width(), h = height();
-        if (m_autoSizeXY != asNone) AutoResize(m_autoSizeXY == asX || m_autoSizeXY == asXY,
-                                               m_autoSizeXY == asY || m_autoSizeXY == asXY, w, h);
-        if (w != width() || h != height()) setBounds(left(), top(), w, h);
+        // Own size and the children's alignment follow the new box.
+        AdjustSize();
+        AlignControls();
+        if (auto* p = dynamic_cast<TplCustomPanel*>(parent())) p->AlignControls(this);
     }
 }
 
@@ -689,7 +694,6 @@ TplCustomPanel* TplCustomPanel::HitTest(QPoint point) {
     return this;
 }
 
-void TplCustomPanel::AutoResize(bool, bool, int&, int&) {}
 
 // ---- style transfer
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <QMargins>
 
 class QPainter;
 class QImage;
@@ -15,6 +16,7 @@ class QImage;
 namespace pl {
 
 class TplCustomPanel;
+struct TPaintCaches;
 
 // What another element refers to (Use, label references): the element and its name.
 using ICon = TplCustomPanel;
@@ -71,9 +73,9 @@ public:
     void setImageFormat(TImageFormat f) { m_imageFormat = f; }
     TASXY autoSizeXY() const { return m_autoSizeXY; }
     int right() const { return m_right; }
-    void setRight(int v) { m_right = v; }
+    void setRight(int v); // stores and re-applies the anchors
     int bottom() const { return m_bottom; }
-    void setBottom(int v) { m_bottom = v; }
+    void setBottom(int v);
     bool isTemplate() const { return m_template; }
     void setTemplate(bool v) { m_template = v; }
     bool isScrolling() const { return m_scrolling; }
@@ -136,6 +138,33 @@ public:
     QString fontSizeValue() const;
     void setFontSizeValue(const QString& size);
     bool derivedValue(TPropChoose prop, TCascaded& out) const;
+
+    // ---- Box model and layout (the bounds are the margin box)
+    QRect ClientRect() const { return QRect(0, 0, width(), height()); }
+    // Margin + effective border + padding of one edge (1 top, 2 bottom, 3 left, 4 right).
+    int inset(int edge) const;
+    int borderBoxInset(int edge) const; // margin only: the border box inside it
+    QRect ContentRect() const;          // where the children are aligned
+    // The intrinsic size of image elements; false for other elements.
+    bool intrinsicSize(QSize& size) const;
+    // The current size passed through AutoResize with the auto-size flags.
+    QSize NaturalSize();
+    TASXY RealAutoSize() const;
+    bool StretchesWithWindow() const;
+    TAnchors stretchAnchors() const { return m_stretchAnchors; }
+    bool stretchFlag() const { return m_stretchFlag; }
+    void setStretchFlag(bool v) { m_stretchFlag = v; }
+    QMargins clientInsets() const; // for the generator
+    void setBounds(int left, int top, int width, int height) override;
+    void AdjustSize();
+    // Aligns the children inside ContentRect; `trigger` goes first among its Align.
+    void AlignControls(TControlBase* trigger = nullptr);
+    void ReapplyAnchors();
+    static void setTransformationGrowthSuppressed(bool on);
+
+    // Painting caches, created on first paint.
+    TPaintCaches* paintCaches() const { return m_paintCaches.get(); }
+    TPaintCaches& ensurePaintCaches();
 
     // Anchors as stored: bitImage elements cannot stretch their picture.
     TAnchors effectiveAnchors() const;
@@ -278,6 +307,10 @@ private:
     bool m_inNotify = false, m_inApply = false, m_collecting = false;
     ChangeSet m_collected = 0;
     int m_repaints = 0, m_fullRepaints = 0;
+    std::unique_ptr<TPaintCaches> m_paintCaches;
+    TAnchors m_stretchAnchors = DefaultAnchors;
+    bool m_stretchFlag = false;
+    bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;
 };
 
 class TplPanel : public TplCustomPanel {

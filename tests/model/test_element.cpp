@@ -384,13 +384,20 @@ TEST_F(Elements, PositionIsStoredByTheEffectiveAnchors) {
     }
 }
 
-TEST_F(Elements, RightAndBottomOnlyWhenSet) {
+TEST_F(Elements, RightAndBottomFollowTheBounds) {
     TplPanel* a = add(QStringLiteral("A"));
     a->setAnchors(TAnchors(anchorBit(akRight) | anchorBit(akBottom)));
+    a->setBounds(10, 20, 30, 40);
+    const QSize ref = a->parent()->boundsRect().size();
+    EXPECT_EQ(a->right(), ref.width() - 40);
+    EXPECT_EQ(a->bottom(), ref.height() - 60);
     QStringList lines = elementLines(doc.toText(), QStringLiteral("A"));
-    EXPECT_FALSE(hasLineStarting(lines, QStringLiteral("Right =")));
-    EXPECT_FALSE(hasLineStarting(lines, QStringLiteral("Bottom =")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Right = %1").arg(ref.width() - 40)));
+    EXPECT_FALSE(hasLineStarting(lines, QStringLiteral("Left =")));
+    // Setting Right moves the element, which keeps its width.
     a->setRight(0);
+    EXPECT_EQ(a->left(), ref.width() - 30);
+    EXPECT_EQ(a->width(), 30);
     lines = elementLines(doc.toText(), QStringLiteral("A"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Right = 0")));
 }
