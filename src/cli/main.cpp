@@ -1,5 +1,7 @@
 // pageloom: with a verb it works headless; the editor comes with the widgets front end.
+#include "documents/dump.h"
 #include "documents/pagecontainer.h"
+#include "model/resolve.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 #include "stream/objectstream.h"
@@ -25,6 +27,8 @@ const char* usage =
     "  convert IN OUT --to text|binary|resource\n"
     "                                     convert a component stream between its forms\n"
     "                                     (binary = the bare \"TPF0\" object)\n"
+    "  dump DOC --layout                  print the element tree with boxes and alignment\n"
+    "  dump DOC --styles NAME             print the style report of an element\n"
     "  save DOC OUT                       read a document and write it back as OUT\n"
     "  --help                             show this text\n";
 
@@ -83,6 +87,34 @@ int cmdSave(const QStringList& args) {
         err(e.text());
         return 1;
     }
+    return 0;
+}
+
+int cmdDump(const QStringList& args) {
+    const bool layout = args.size() == 2 && args[1] == QLatin1String("--layout");
+    const bool styles = args.size() == 3 && args[1] == QLatin1String("--styles");
+    if (!layout && !styles) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    TPageContainer doc;
+    TWarnings errors;
+    try {
+        doc.loadFromFile(args[0], errors);
+    } catch (const PlError& e) {
+        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    if (layout) {
+        std::fputs(LayoutDump(doc).toUtf8().constData(), stdout);
+        return 0;
+    }
+    auto* e = dynamic_cast<TplCustomPanel*>(doc.findComponent(args[2]));
+    if (!e) {
+        err(QStringLiteral("No element named \"%1\" in %2").arg(args[2], args[0]));
+        return 1;
+    }
+    out(StyleReport(*e->style()));
     return 0;
 }
 
@@ -159,6 +191,7 @@ int main(int argc, char** argv) {
         if (verb == QLatin1String("check")) return cmdCheck(args);
         if (verb == QLatin1String("convert")) return cmdConvert(args);
         if (verb == QLatin1String("save")) return cmdSave(args);
+        if (verb == QLatin1String("dump")) return cmdDump(args);
     } catch (const std::exception& e) {
         err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));
         return 1;

@@ -257,12 +257,7 @@ void TplCustomPanel::AlignControls(TControlBase* trigger) {
         B = content.top() + content.height();
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alNone}) {
         std::vector<TControlBase*> list;
-        for (TControlBase* c : children()) {
-            if (c->align() != a) continue;
-            if (a != alNone && !c->visible()) continue;
-            list.push_back(c);
-        }
-        if (list.empty()) continue;
+        auto member = [a](const TControlBase* c) { return c->align() == a && (a == alNone || c->visible()); };
         auto before = [a](const TControlBase* x, const TControlBase* y) {
             switch (a) {
             case alTop: return x->top() < y->top();
@@ -272,11 +267,15 @@ void TplCustomPanel::AlignControls(TControlBase* trigger) {
             default: return false;
             }
         };
-        std::stable_sort(list.begin(), list.end(), before);
-        if (trigger) {
-            auto it = std::find(list.begin(), list.end(), trigger);
-            if (it != list.end()) std::rotate(list.begin(), it, it + 1);
+        // The trigger is placed first; every other child goes before the
+        // first one it precedes, so the trigger wins ties at its new place.
+        if (trigger && trigger->parent() == this && member(trigger)) list.push_back(trigger);
+        for (TControlBase* c : children()) {
+            if (c == trigger || !member(c)) continue;
+            auto at = std::find_if(list.begin(), list.end(), [&](TControlBase* x) { return before(c, x); });
+            list.insert(at, c);
         }
+        if (list.empty()) continue;
         int prev = 0, order = 0;
         for (TControlBase* c : list) {
             switch (a) {

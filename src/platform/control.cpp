@@ -177,11 +177,15 @@ TControlBase::~TControlBase() {
 }
 
 void TControlBase::destroyChildren() {
+    // Children see their parent as going away while they are freed; a
+    // parent that only empties itself (a document being reloaded) lives on.
+    const bool was = m_destroying;
     m_destroying = true;
     while (!m_children.empty()) {
         TControlBase* c = m_children.back();
         delete c; // unlinks itself from m_children
     }
+    m_destroying = was;
 }
 
 void TControlBase::validateName(const QString& name) const {

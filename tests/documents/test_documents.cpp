@@ -3,6 +3,7 @@
 #include "documents/pagecontainer.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
+#include "model/resolve.h"
 #include "stream/objectstream.h"
 
 #include <QDir>
@@ -309,4 +310,13 @@ TEST(DocumentSaving, FailedSaveKeepsTheOldFile) {
     if (failed) {
         EXPECT_EQ(readFile(path), before);
     }
+}
+
+// A read document still takes its default font from the window.
+TEST(DocumentReading, ElementsInheritTheWindowFontAfterReading) {
+    Loaded l = load(fixture("minimal.dfm"));
+    TCascaded c;
+    ASSERT_TRUE(ResolveCSS(l.doc->mainPage(), pcColor, 0, true, c));
+    EXPECT_EQ(c.sourceControl, l.doc.get());
+    EXPECT_EQ(c.color, 0u);
 }
