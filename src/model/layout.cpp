@@ -62,7 +62,13 @@ int TplCustomPanel::inset(int edge) const {
 int TplCustomPanel::borderBoxInset(int edge) const { return resolvedMargin(edge); }
 
 QRect TplCustomPanel::ContentRect() const {
-    const int l = inset(3), t = inset(1), r = inset(4), b = inset(2);
+    int l = inset(3), t = inset(1), r = inset(4), b = inset(2);
+    if (m_scrolling && (ScrollBarPolicy() & sbBarsInFrame)) {
+        // The bars take their strips from the content; the content scrolls.
+        if (m_scroll.vBar) (resolvedDirection() == cdiRtl ? l : r) += ScrollBarThickness;
+        if (m_scroll.hBar) b += ScrollBarThickness;
+        return QRect(l - m_scroll.h, t - m_scroll.v, std::max(0, width() - l - r), std::max(0, height() - t - b));
+    }
     return QRect(l, t, std::max(0, width() - l - r), std::max(0, height() - t - b));
 }
 
@@ -243,14 +249,25 @@ void TplCustomPanel::AdjustSize() {
 }
 
 void TplCustomPanel::AlignControls(TControlBase* trigger) {
-    if (m_aligning || isLoading() || isDestroying()) return;
+    if (m_aligning || m_scrollingNow || isLoading() || isDestroying()) return;
     m_aligning = true;
     if (AppliesChanges()) AdjustSize();
-    const QRect content = ContentRect();
     if (children().empty()) {
+        RefreshScrollRanges();
         m_aligning = false;
         return;
     }
+    RefreshScrollRanges();
+    const bool hBar = m_scroll.hBar, vBar = m_scroll.vBar;
+    alignChildren(trigger);
+    RefreshScrollRanges();
+    // A bar that came or went changes the room: align once more.
+    if (hBar != m_scroll.hBar || vBar != m_scroll.vBar) alignChildren(trigger);
+    m_aligning = false;
+}
+
+void TplCustomPanel::alignChildren(TControlBase* trigger) {
+    const QRect content = ContentRect();
     for (TControlBase* c : children())
         if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->BeforeAlignChildren();
     int L = content.left(), T = content.top(), R = content.left() + content.width(),
@@ -327,7 +344,6 @@ void TplCustomPanel::AlignControls(TControlBase* trigger) {
     }
     for (TControlBase* c : children())
         if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AfterAlignChildren();
-    m_aligning = false;
 }
 
 TASXY TplCustomPanel::RealAutoSize() const {

@@ -668,16 +668,6 @@ bool TplCustomPanel::HasScrollingBackground() const {
     return resolvedBackgroundAttachment() == cbaScroll && resolvedBackgroundImage() != nullptr;
 }
 
-void TplCustomPanel::ContentExtent(bool, QSize& extent) const {
-    int w = 0, h = 0;
-    for (const TControlBase* c : children()) {
-        if (!c->visible()) continue;
-        w = std::max(w, c->left() + c->width());
-        h = std::max(h, c->top() + c->height());
-    }
-    extent = QSize(w, h);
-}
-
 bool TplCustomPanel::ContentOverImage(bool rastered) const {
     if (!rastered) return false;
     for (const TControlBase* c : children())

@@ -21,8 +21,47 @@ struct TPaintCaches;
 // What another element refers to (Use, label references): the element and its name.
 using ICon = TplCustomPanel;
 
-enum TScrollPart : std::uint8_t { spNone, spLineUp, spPageUp, spThumb, spPageDown, spLineDown };
-enum TTrackPhase : std::uint8_t { tpBegin, tpMove, tpEnd };
+// Scroll bar parts under the mouse.
+enum TScrollPart : std::uint8_t {
+    spNone = 0,
+    spUpArrow = 1,
+    spDownArrow = 2,
+    spVertThumb = 3,
+    spTrackAbove = 4,
+    spTrackBelow = 5,
+    spLeftArrow = 6,
+    spRightArrow = 7,
+    spHorzThumb = 8,
+    spTrackLeft = 9,
+    spTrackRight = 10,
+    spVertButton = 15, // the vertical strip of a drop-down list
+};
+enum TTrackPhase : std::uint8_t { tpBegin, tpMove, tpRepeat, tpEnd };
+
+// What an element kind allows of its own scroll bars.
+enum TScrollPolicy : std::uint8_t {
+    sbAlwaysVertical = 1,
+    sbAlwaysHorizontal = 2,
+    sbNeverVertical = 4,
+    sbNeverHorizontal = 8,
+    sbBarsInFrame = 16,
+    sbBarsHidden = 32, // not part of the layout
+    sbVerticalButton = 64,
+};
+
+constexpr int ScrollBarThickness = 16;
+
+// Placement of the track and thumb along one bar.
+struct TBarGeometry {
+    int trackStart = 0, trackLength = 0, thumbOffset = 0, thumbLength = 0;
+};
+TBarGeometry BarGeometry(int length, int content, int viewport, int position);
+
+struct TScrollState {
+    int h = 0, v = 0;                                   // positions
+    int contentW = 0, contentH = 0, viewW = 0, viewH = 0; // ranges
+    bool hBar = false, vBar = false;
+};
 
 // Process-wide: set while a page is written as a generation snapshot.
 bool generationMode();
@@ -160,7 +199,22 @@ public:
     // Aligns the children inside ContentRect; `trigger` goes first among its Align.
     void AlignControls(TControlBase* trigger = nullptr);
     void ReapplyAnchors();
+    void alignChildren(TControlBase* trigger);
     static void setTransformationGrowthSuppressed(bool on);
+
+    // ---- Scrolling elements
+    virtual int ScrollBarPolicy() const { return sbBarsInFrame; }
+    const TScrollState& scrollState() const { return m_scroll; }
+    void RefreshScrollRanges();
+    void ScrollTo(int h, int v);
+    // Scrolls so that `rect` (in this element's coordinates) lies in the viewport.
+    void ScrollIntoView(const QRect& rect, bool alwaysToTop = false);
+    // The wheel scrolls this element's viewport; true when a position changed.
+    bool Wheel(int delta);
+    // The strips of the shown bars, in this element's coordinates.
+    QRect verticalBarRect() const;
+    QRect horizontalBarRect() const;
+    TScrollPart trackedPart() const { return m_trackPart; }
 
     // Painting caches, created on first paint.
     TPaintCaches* paintCaches() const { return m_paintCaches.get(); }
@@ -216,7 +270,7 @@ public:
     virtual void AdjustMargin(int& /*margin*/, int /*edge*/) const {}
     virtual void InvalidateScrollBars() { ++m_repaints; }
     virtual void PaintScrollBars(QPainter&, TScrollPart) {}
-    virtual TScrollPart ScrollPartAt(QPoint) const { return spNone; }
+    virtual TScrollPart ScrollPartAt(QPoint point) const;
     virtual void ContentExtent(bool inFlow, QSize& extent) const;
     virtual bool ContentOverImage(bool rastered) const;
     virtual void UseChanged(TplCustomPanel* /*oldUse*/) {}
@@ -224,7 +278,9 @@ public:
     virtual void VisibilityChanged() { Repaint(false); }
     virtual TplCustomPanel* HitTest(QPoint point);
     virtual void PaintContent(QPainter&) {}
-    virtual void TrackScroll(TTrackPhase) {}
+    // Scroll bar mouse tracking: press (tpBegin), mouse moves, timer repeats
+    // (tpRepeat, driven by the caller's clock), release (tpEnd).
+    virtual void TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs);
     virtual bool IsOpenMenu() const { return false; }
     virtual void BeforeAlignChildren() {}
     virtual void AfterAlignChildren() {}
@@ -311,6 +367,12 @@ private:
     TAnchors m_stretchAnchors = DefaultAnchors;
     bool m_stretchFlag = false;
     bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;
+    TScrollState m_scroll;
+    bool m_scrollingNow = false;
+    TScrollPart m_trackPart = spNone;
+    QPoint m_trackStart;
+    int m_trackStartPos = 0;
+    qint64 m_nextRepeat = 0;
 };
 
 class TplPanel : public TplCustomPanel {
