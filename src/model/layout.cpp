@@ -188,6 +188,8 @@ void TplCustomPanel::setBounds(int l, int t, int w, int h) {
     TControlBase::setBounds(l, t, w, h);
     m_settingBounds = guard;
     if (old != boundsRect()) Repaint(true);
+    // A new size re-aligns the children, as a resized window does.
+    if (old.size() != boundsRect().size() && !m_aligning) AlignControls();
     if (!m_settingBounds && parent()) {
         const QSize ref = parent()->boundsRect().size();
         m_right = ref.width() - left() - width();
