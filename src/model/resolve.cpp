@@ -77,7 +77,7 @@ struct Resolver {
             QTransform skew(1, fx->skewY() / 100.0, fx->skewX() / 100.0, 1, 0, 0);
             QTransform scale = QTransform::fromScale(fx->scaleX() / 100.0, fx->scaleY() / 100.0);
             QTransform rot;
-            rot.rotate(fx->rotation()); // positive turns clockwise on screen, as in CSS
+            rot.rotate(-fx->rotation()); // a positive Rotation turns counter-clockwise on screen
             out.matrix = out.matrix * skew * scale * rot;
             out.totalRotation += fx->rotation();
             out.alphaFactor *= float(fx->alpha()) / 255.0f;
@@ -173,7 +173,9 @@ struct Resolver {
         const void* before = out.source;
         stop = false;
         const bool defined = visit(tmp);
-        if (defined || (prop == pcTextDecoration && !d.isEmpty())) {
+        // An accumulated decoration is never "defined": the element's own
+        // style, if any, stays the source.
+        if (defined) {
             out.source = nullptr;
             out.sourceControl = &c;
         } else {
@@ -249,6 +251,23 @@ template <class T, class F> T resolved(const TplCustomPanel* e, TPropChoose p, i
 }
 
 int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+
+// An embedded picture is the graphic's class name (a length byte and the
+// name) followed by the graphic's file; the file's signature names the format.
+QString pictureExtension(const QByteArray& data) {
+    if (data.isEmpty()) return QString();
+    const QByteArray file = data.mid(1 + quint8(data[0]));
+    static const struct {
+        QByteArrayView magic;
+        const char* extension;
+    } formats[] = {
+        {"\x89PNG", "PNG"}, {"\xFF\xD8\xFF", "JPG"}, {"GIF8", "GIF"},
+        {"BM", "BMP"},      {QByteArrayView("\0\0\1\0", 4), "ICO"},
+    };
+    for (const auto& f : formats)
+        if (file.startsWith(f.magic)) return QString::fromLatin1(f.extension);
+    return QString();
+}
 
 bool isListName(const QString& n) {
     return n == QLatin1String("ul") || n == QLatin1String("ol") || n == QLatin1String("menu") ||
@@ -406,7 +425,9 @@ QString ResolvedValueText(TPropChoose p, const TCascaded& c) {
     case pcBackgroundImage:
         if (!c.image) return QString();
         if (!c.image->path().isEmpty()) return QLatin1Char('(') + c.image->path() + QLatin1Char(')');
-        return QStringLiteral("(%1 image)").arg(QString::fromLatin1(c.image->pictureData().mid(1, 4)).toUpper());
+        if (const QString ext = pictureExtension(c.image->pictureData()); !ext.isEmpty())
+            return QStringLiteral("(%1 image)").arg(ext);
+        return QStringLiteral("(image)");
     case pcBackgroundPosition: return c.backgroundPosition;
     case pcBackgroundRepeat: return CSSKeyword(c.backgroundRepeat);
     case pcBorderRadius: return c.borderRadius;
