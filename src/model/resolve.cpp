@@ -77,7 +77,9 @@ struct Resolver {
             QTransform skew(1, fx->skewY() / 100.0, fx->skewX() / 100.0, 1, 0, 0);
             QTransform scale = QTransform::fromScale(fx->scaleX() / 100.0, fx->scaleY() / 100.0);
             QTransform rot;
-            rot.rotate(-fx->rotation()); // a positive Rotation turns counter-clockwise on screen
+            // The raster library turns by -Rotation with positive angles counter-clockwise
+            // on a y-down screen; in Qt's convention that is +Rotation (clockwise).
+            rot.rotate(fx->rotation());
             out.matrix = out.matrix * skew * scale * rot;
             out.totalRotation += fx->rotation();
             out.alphaFactor *= float(fx->alpha()) / 255.0f;

@@ -538,8 +538,8 @@ TEST_F(Resolution, TransformationsAccumulateUntilAStyleWithoutUseBasedFlag) {
         EXPECT_NEAR(t.alpha, alpha, 1e-5) << label;
         EXPECT_FLOAT_EQ(t.shiftX, float(shiftX)) << label;
         EXPECT_FLOAT_EQ(t.shiftY, float(shiftY)) << label;
-        // Pure rotations: the matrix turns by the negated total.
-        const double rad = -rotation * std::numbers::pi / 180.0;
+        // Pure rotations: a positive total turns clockwise on screen (y down).
+        const double rad = rotation * std::numbers::pi / 180.0;
         const QPointF p = t.matrix.map(QPointF(1, 0));
         EXPECT_NEAR(p.x(), std::cos(rad), 1e-9) << label;
         EXPECT_NEAR(p.y(), std::sin(rad), 1e-9) << label;
@@ -554,11 +554,11 @@ TEST_F(Resolution, TransformationMatrixSkewsThenScalesThenRotates) {
         QPointF in, out;
     };
     const Case cases[] = {
-        {0, 0, 100, 100, 90, {1, 0}, {0, -1}}, // rotated by -Rotation
-        {0, 0, 100, 100, -90, {1, 0}, {0, 1}},     {0, 0, 100, 100, 180, {2, 3}, {-2, -3}},
+        {0, 0, 100, 100, 90, {1, 0}, {0, 1}}, // positive Rotation turns clockwise on screen
+        {0, 0, 100, 100, -90, {1, 0}, {0, -1}},     {0, 0, 100, 100, 180, {2, 3}, {-2, -3}},
         {50, 0, 100, 100, 0, {0, 10}, {5, 10}}, // SkewX: percent of y added to x
         {0, 25, 100, 100, 0, {8, 0}, {8, 2}},      {0, 0, 300, 50, 0, {1, 4}, {3, 2}},
-        {50, 0, 300, 100, 90, {0, 10}, {10, -15}}, // skew, then scale, then rotate
+        {50, 0, 300, 100, 90, {0, 10}, {-10, 15}}, // skew, then scale, then rotate
     };
     for (const Case& c : cases) {
         Probe* e = add(QStringLiteral("Fx%1").arg(&c - cases));
