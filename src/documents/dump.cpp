@@ -32,6 +32,12 @@ void dump(const TControlBase& c, int depth, QStringList& out) {
                 QStringLiteral(" anchors=") + anchorsText(e->anchors()) + QStringLiteral(" autosize=") +
                 name(e->autoSizeXY()) + QStringLiteral(" real=") + name(e->RealAutoSize());
         if (!e->visible()) line += QStringLiteral(" hidden");
+        if (e->isScrolling()) {
+            const TScrollState& sc = e->scrollState();
+            line += QStringLiteral(" scroll=(%1,%2) extent=%3x%4 view=%5x%6 bars=%7%8")
+                        .arg(sc.h).arg(sc.v).arg(sc.contentW).arg(sc.contentH).arg(sc.viewW).arg(sc.viewH)
+                        .arg(sc.hBar ? QStringLiteral("h") : QString(), sc.vBar ? QStringLiteral("v") : QString());
+        }
     }
     out << line;
     for (const TControlBase* child : c.children()) dump(*child, depth + 1, out);

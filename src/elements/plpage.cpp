@@ -16,6 +16,10 @@ TplPage::TplPage() {
     setVisible(false);
 }
 
+int TplPage::ScrollBarPolicy() const {
+    return m_scrollingMode == scYes ? sbBarsInFrame | sbAlwaysVertical | sbAlwaysHorizontal : sbBarsInFrame;
+}
+
 bool TplPage::isRootPage() const { return parent() && !dynamic_cast<const TplCustomPanel*>(parent()); }
 
 void TplPage::setAlign(TAlign a) {
@@ -26,6 +30,7 @@ void TplPage::setAlign(TAlign a) {
 void TplPage::loaded() {
     if (!m_alignRead && isRootPage()) TplPanel::setAlign(alClient);
     m_alignRead = false;
+    updateScrolling();
     // Visibility of pages is not stored: a page outside a page control shows.
     setVisible(true);
     TplPanel::loaded();

@@ -42,7 +42,10 @@ public:
 #undef PL_PAGE_TEXT
 
     bool useIFrame() const { return m_useIFrame; }
-    void setUseIFrame(bool v) { m_useIFrame = v; }
+    void setUseIFrame(bool v) {
+        m_useIFrame = v;
+        updateScrolling();
+    }
     int forwardingDelay() const { return m_forwardingDelay; }
     void setForwardingDelay(int v) { m_forwardingDelay = v; }
     bool backgroundSoundForever() const { return m_backgroundSoundForever; }
@@ -56,12 +59,18 @@ public:
     int horzPosition() const { return m_horzPosition; }
     void setHorzPosition(int v) { m_horzPosition = v; }
     TScrolling scrolling() const { return m_scrollingMode; }
-    void setScrollingMode(TScrolling v) { m_scrollingMode = v; }
+    void setScrollingMode(TScrolling v) {
+        m_scrollingMode = v;
+        updateScrolling();
+    }
+    int ScrollBarPolicy() const override;
 
     void loaded() override;
     void setAlign(TAlign a) override;
 
 private:
+    // A framed page is a document of its own with its own scroll bars.
+    void updateScrolling() { setScrolling(m_useIFrame && !isRootPage() && m_scrollingMode != scNo); }
     bool m_useIFrame = false;
     QString m_title, m_outputDirectory = QString::fromLatin1(DefaultOutputDirectory), m_htmlHead, m_htmlBody,
                      m_htmlTop, m_forwardingURL, m_backgroundSoundURL, m_metaAuthor, m_metaDescription,
