@@ -1,6 +1,7 @@
 // pageloom: with a verb it works headless; the editor comes with the widgets front end.
 #include "documents/dump.h"
 #include "documents/pagecontainer.h"
+#include "generator/driver.h"
 #include "model/resolve.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
@@ -23,6 +24,7 @@ const char* usage =
     "Usage: pageloom VERB [ARGS]\n"
     "\n"
     "Verbs:\n"
+    "  build DOC [-o DIR] [--compact]    generate the web site; prints warnings and the main page\n"
     "  check DOC                          read a document and list the problems found\n"
     "  convert IN OUT --to text|binary|resource\n"
     "                                     convert a component stream between its forms\n"
@@ -118,6 +120,47 @@ int cmdDump(const QStringList& args) {
     return 0;
 }
 
+int cmdBuild(const QStringList& args) {
+    GenerationOptions options;
+    QString docPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
+            options.outputFolder = args[++i];
+        else if (args[i] == QLatin1String("--compact"))
+            options.compact = true;
+        else if (docPath.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
+            docPath = args[i];
+        else {
+            err(QString::fromLatin1(usage));
+            return 2;
+        }
+    }
+    if (docPath.isEmpty()) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    TPageContainer doc;
+    TWarnings errors;
+    try {
+        doc.loadFromFile(docPath, errors);
+    } catch (const PlError& e) {
+        err(msg("READFROMERROR", {docPath}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
+        return 1;
+    }
+    if (errors.lineCount() > 0) {
+        err(msg("READERRORCOUNT", {QString::number(errors.lineCount()), docPath}));
+        for (const QString& line : errors.lines()) err(line);
+    }
+    const GenerationResult r = Generate(doc, options);
+    for (const QString& w : r.warnings.lines()) err(w);
+    if (!r.ok) {
+        err(r.error);
+        return 1;
+    }
+    out(r.mainPage);
+    return 0;
+}
+
 int cmdConvert(const QStringList& args) {
     if (args.size() != 4 || args[2] != QLatin1String("--to")) {
         err(QString::fromLatin1(usage));
@@ -192,6 +235,7 @@ int main(int argc, char** argv) {
         if (verb == QLatin1String("convert")) return cmdConvert(args);
         if (verb == QLatin1String("save")) return cmdSave(args);
         if (verb == QLatin1String("dump")) return cmdDump(args);
+        if (verb == QLatin1String("build")) return cmdBuild(args);
     } catch (const std::exception& e) {
         err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));
         return 1;

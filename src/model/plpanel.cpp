@@ -27,6 +27,9 @@ constexpr ChangeSet chNotApplied = 0x3684;
 
 bool generationMode() { return g_generationMode; }
 
+static ElementGenerationWriter g_elementGenWriter = nullptr;
+void setElementGenerationWriter(ElementGenerationWriter w) { g_elementGenWriter = w; }
+
 TPaintCaches& TplCustomPanel::ensurePaintCaches() {
     if (!m_paintCaches) m_paintCaches = std::make_unique<TPaintCaches>();
     return *m_paintCaches;
@@ -182,6 +185,7 @@ void TplCustomPanel::writeCustom(std::vector<stream::Property>& out, const std::
         out.push_back({prefix + "SUse", stream::Value::makeString(stream::utf16ToCp1252(std::u16string_view(
                                              reinterpret_cast<const char16_t*>(m_pendingUse.utf16()),
                                              std::size_t(m_pendingUse.size()))))});
+    if (generationMode() && !isLoading() && g_elementGenWriter) g_elementGenWriter(*this, out, prefix);
 }
 
 // ---- styles

@@ -67,6 +67,12 @@ struct TScrollState {
 bool generationMode();
 void setGenerationMode(bool on);
 
+// Writes the computed properties an element adds to a generation snapshot;
+// installed by the generator.
+using ElementGenerationWriter = void (*)(const TplCustomPanel&, std::vector<stream::Property>&,
+                                         const std::string& prefix);
+void setElementGenerationWriter(ElementGenerationWriter w);
+
 class TplCustomPanel : public TControlBase {
 public:
     TplCustomPanel();

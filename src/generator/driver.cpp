@@ -1,0 +1,608 @@
+#include "generator/driver.h"
+
+#include "documents/pagecontainer.h"
+#include "generator/gentree.h"
+#include "generator/snapshot.h"
+#include "model/cssvalues.h"
+#include "model/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <zlib.h>
+
+namespace pl {
+
+std::uint32_t Crc32(const QByteArray& data, std::uint32_t previous) {
+    return std::uint32_t(crc32(previous, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+}
+
+QByteArray OneByOneGif() {
+    return QByteArray::fromHex("4749463839610100010080000000000000000021F90401000000002C00000000010001000002024401003B");
+}
+
+QString PreviewBaseFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.cache/pageloom");
+    return base + QStringLiteral("/preview/");
+}
+
+namespace {
+
+// ---- output cache: lives as long as the program
+
+struct TSaveBinItem {
+    std::uint32_t key = 0, crc = 0;
+    qint64 stamp = -1;
+    QString path;
+};
+
+struct OutputCache {
+    QHash<std::uint32_t, TSaveBinItem> byKey;
+};
+OutputCache& cache() {
+    static OutputCache c;
+    return c;
+}
+
+struct Run {
+    QString folder; // with trailing '/'
+    QStringList writtenList;
+    QStringList written, reused;
+    TSaveBinItem* last = nullptr;
+    std::uint32_t lastKey = 0;
+    bool compact = false;
+    TWarnings* warnings = nullptr;
+};
+Run* g_run = nullptr;
+
+qint64 stampOf(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+// A name from a document must stay inside the output folder.
+bool insideFolder(const QString& folder, const QString& name, QString& full) {
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (n.startsWith(QLatin1String("./"))) n.remove(0, 2);
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() > 1 && n[1] == QLatin1Char(':'))) return false;
+    const QString clean = QDir::cleanPath(n);
+    if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"))) return false;
+    full = folder + clean;
+    // A symbolic link on the way must not lead out of the folder.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    QString probe = QFileInfo(full).absolutePath();
+    while (!QFileInfo::exists(probe) && probe.size() > root.size()) probe = QFileInfo(probe).absolutePath();
+    const QString canon = QFileInfo(probe).canonicalFilePath();
+    if (!root.isEmpty() && !(canon == root || canon.startsWith(root + QLatin1Char('/')))) return false;
+    if (QFileInfo(full).isSymLink()) return false;
+    return true;
+}
+
+SinkAnswer sink(std::uint32_t crc, const QString& proposedName, bool nameBound, const QString& comparisonName,
+                bool compare) {
+    Run& r = *g_run;
+    SinkAnswer a;
+    QString name = proposedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (name.startsWith(QLatin1String("./"))) name.remove(0, 2);
+    QString full;
+    if (!insideFolder(r.folder, name, full)) {
+        if (r.warnings) r.warnings->addWarning(name, QStringLiteral("is not written: the name leads out of the output folder."));
+        a.name.clear();
+        a.result = true;
+        return a;
+    }
+    QString comparePath;
+    if (compare) insideFolder(r.folder, comparisonName, comparePath);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    const QByteArray keyText = (nameBound ? full : r.folder).toLower().toUtf8();
+    const std::uint32_t key = Crc32(keyText, crc);
+    auto it = cache().byKey.find(key);
+    if (it != cache().byKey.end()) {
+        TSaveBinItem& e = *it;
+        const bool fileOk = QFileInfo::exists(e.path) && stampOf(e.path) == e.stamp;
+        if (fileOk && (e.path == full || r.writtenList.contains(e.path))) {
+            a.name = e.path.mid(r.folder.size());
+            a.mustWrite = false;
+            if (compare && e.path == comparePath) {
+                a.result = false;
+                return a;
+            }
+            if (!r.writtenList.contains(e.path)) r.writtenList << e.path;
+            if (!r.reused.contains(e.path)) r.reused << e.path;
+            a.result = true;
+            return a;
+        }
+        cache().byKey.erase(it);
+    }
+    if (!r.writtenList.contains(full)) r.writtenList << full;
+    // One entry per path: drop a stale one under another key.
+    for (auto i = cache().byKey.begin(); i != cache().byKey.end();) {
+        if (i->path.compare(full, Qt::CaseInsensitive) == 0)
+            i = cache().byKey.erase(i);
+        else
+            ++i;
+    }
+    TSaveBinItem& e = cache().byKey[key];
+    e.key = key;
+    e.crc = crc;
+    e.path = full;
+    e.stamp = -1;
+    r.last = &e;
+    r.lastKey = key;
+    a.name = name;
+    a.mustWrite = true;
+    return a;
+}
+
+void written() {
+    Run& r = *g_run;
+    auto it = cache().byKey.find(r.lastKey);
+    if (it != cache().byKey.end()) {
+        it->stamp = stampOf(it->path);
+        if (!r.written.contains(it->path)) r.written << it->path;
+    }
+}
+
+// The page writer's hook: write a file unless the cache has it unchanged.
+void writeFile(const QString& name, const QByteArray& bytes) {
+    const SinkAnswer a = sink(Crc32(bytes), name, true, QString(), false);
+    if (!a.mustWrite) return;
+    QSaveFile f(g_run->folder + a.name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw PlError(msg("SAVETOERROR", {g_run->folder + a.name}) + QLatin1Char('\n') + f.errorString());
+    written();
+}
+
+// ---- CSS of the state styles
+
+QString keyword(const QString& ident) {
+    // Enumeration members carry a three-letter prefix; the keyword is the rest.
+    QString rest = ident.mid(3), out;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c.isUpper() && i > 0)
+            out += QLatin1Char('-') + c.toLower();
+        else
+            out += c.toLower();
+    }
+    if (ident == QLatin1String("clsDisk")) return QStringLiteral("disc");
+    return out;
+}
+
+QString length(const QString& v) {
+    return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
+}
+
+QString families(const QString& list) {
+    QStringList out;
+    for (QString f : list.split(QLatin1Char(','))) {
+        f = f.trimmed();
+        if (f.isEmpty()) continue;
+        if (f.contains(QLatin1Char(' ')) && !f.startsWith(QLatin1Char('"'))) f = QLatin1Char('"') + f + QLatin1Char('"');
+        out << f;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
+    QStringList d;
+    auto p = [&](const char* name) { return n.prop(P + QLatin1Char('.') + QLatin1String(name)); };
+    auto has = [&](const char* name) { return n.has(P + QLatin1Char('.') + QLatin1String(name)); };
+    auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
+    if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) d << n.prop(QStringLiteral("InitialProps"));
+    if (!rastered) {
+        if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
+        if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), QStringLiteral("url('") + p("BackgroundImageUrl") + QStringLiteral("')"));
+        if (has("BackgroundPosition")) add(QStringLiteral("background-position"), p("BackgroundPosition"));
+        if (has("BackgroundRepeat")) add(QStringLiteral("background-repeat"), keyword(p("BackgroundRepeat")));
+        if (has("BackgroundAttachment")) add(QStringLiteral("background-attachment"), keyword(p("BackgroundAttachment")));
+        static const char* edges[][2] = {{"Border", "border"}, {"BorderLeft", "border-left"}, {"BorderRight", "border-right"},
+                                         {"BorderBottom", "border-bottom"}, {"BorderTop", "border-top"}};
+        for (auto& e : edges) {
+            const QString base = P + QLatin1Char('.') + QLatin1String(e[0]) + QLatin1Char('.');
+            const bool w = n.has(base + QLatin1String("Width")), c = n.has(base + QLatin1String("Color")),
+                       s = n.has(base + QLatin1String("Style"));
+            const QString css = QLatin1String(e[1]);
+            if (w && c && s)
+                add(css, n.prop(base + QLatin1String("Width")) + QStringLiteral("px ") + n.prop(base + QLatin1String("Color")) +
+                             QLatin1Char(' ') + keyword(n.prop(base + QLatin1String("Style"))));
+            else {
+                if (w) add(css + QStringLiteral("-width"), n.prop(base + QLatin1String("Width")) + QStringLiteral("px"));
+                if (c) add(css + QStringLiteral("-color"), n.prop(base + QLatin1String("Color")));
+                if (s) add(css + QStringLiteral("-style"), keyword(n.prop(base + QLatin1String("Style"))));
+            }
+        }
+        if (has("BorderColors")) add(QStringLiteral("border-color"), p("BorderColors"));
+        if (has("Color")) add(QStringLiteral("color"), p("Color"));
+        if (has("Direction")) add(QStringLiteral("direction"), keyword(p("Direction")));
+        if (has("FontFamily")) add(QStringLiteral("font-family"), families(p("FontFamily")));
+        if (has("FontSize")) add(QStringLiteral("font-size"), length(p("FontSize")));
+        if (has("FontStyle")) add(QStringLiteral("font-style"), keyword(p("FontStyle")));
+        if (has("FontVariant")) add(QStringLiteral("font-variant"), keyword(p("FontVariant")));
+        if (has("FontWeight")) add(QStringLiteral("font-weight"), keyword(p("FontWeight")));
+        if (has("LetterSpacing")) add(QStringLiteral("letter-spacing"), length(p("LetterSpacing")));
+        if (has("LineHeight")) add(QStringLiteral("line-height"), length(p("LineHeight")));
+        if (has("ListStyleType")) add(QStringLiteral("list-style-type"), keyword(p("ListStyleType")));
+        static const char* margins[][2] = {{"Margin", "margin"}, {"MarginLeft", "margin-left"}, {"MarginRight", "margin-right"},
+                                           {"MarginTop", "margin-top"}, {"MarginBottom", "margin-bottom"}};
+        for (auto& m : margins)
+            if (has(m[0])) add(QLatin1String(m[1]), length(p(m[0])));
+        static const char* paddings[][2] = {{"Padding", "padding"}, {"PaddingLeft", "padding-left"}, {"PaddingRight", "padding-right"},
+                                            {"PaddingTop", "padding-top"}, {"PaddingBottom", "padding-bottom"}};
+        for (auto& m : paddings)
+            if (has(m[0])) add(QLatin1String(m[1]), p(m[0]) + QStringLiteral("px"));
+        if (has("TextAlign")) add(QStringLiteral("text-align"), keyword(p("TextAlign")));
+        if (has("TextDecoration")) {
+            QStringList names;
+            const QString set = p("TextDecoration");
+            for (auto [m, css] : {std::pair{"ctdNone", "none"}, {"ctdUnderline", "underline"}, {"ctdOverline", "overline"},
+                                  {"ctdLineThrough", "line-through"}, {"ctdBlink", "blink"}})
+                if (set.contains(QLatin1String(m))) names << QLatin1String(css);
+            add(QStringLiteral("text-decoration"), names.join(QLatin1Char(' ')));
+        }
+        if (has("TextIndent")) add(QStringLiteral("text-indent"), length(p("TextIndent")));
+        if (has("VerticalAlign")) add(QStringLiteral("vertical-align"), length(p("VerticalAlign")));
+        if (has("WordSpacing")) add(QStringLiteral("word-spacing"), length(p("WordSpacing")));
+        if (has("TextTransform")) add(QStringLiteral("text-transform"), keyword(p("TextTransform")));
+        if (has("WhiteSpace")) add(QStringLiteral("white-space"), keyword(p("WhiteSpace")));
+        if (has("Cursor")) add(QStringLiteral("cursor"), p("Cursor"));
+        if (has("Display")) add(QStringLiteral("display"), keyword(p("Display")));
+        if (has("Visibility")) add(QStringLiteral("visibility"), keyword(p("Visibility")));
+        if (has("ZIndex")) add(QStringLiteral("z-index"), p("ZIndex"));
+        if (has("UndefFilter")) add(QStringLiteral("filter"), QStringLiteral("none"));
+    }
+    if (has("Other")) d << p("Other");
+    return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+QString dropLastSemicolon(const QString& s, bool compact) {
+    return (compact && s.endsWith(QLatin1Char(';'))) ? s.left(s.size() - 1) : s;
+}
+
+const char* stateSuffix[] = {"_nm", "_ov", "_dn", "_od"};
+const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
+
+// ---- writing one page file
+
+struct PageWriter {
+    Run& run;
+    const GenNode& page;
+    QStringList rules[4];
+    bool usesOneByOne = false;
+
+    QString base(const GenNode& n) const {
+        if (n.ownStyles) return n.name;
+        int hops = 0;
+        for (const GenNode* u = n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+            if (u->ownStyles) return u->name;
+        return QString();
+    }
+
+    QString layoutCSS(const GenNode& n, bool pageBody) {
+        QStringList d;
+        for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
+            if (n.has(QStringLiteral("Style.") + QLatin1String(k)))
+                d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(QStringLiteral("Style.") + QLatin1String(k));
+        if (!pageBody) {
+            const int w = n.has(QStringLiteral("Style.Width")) ? n.prop(QStringLiteral("Style.Width")).toInt() : n.width;
+            const int h = n.has(QStringLiteral("Style.Height")) ? n.prop(QStringLiteral("Style.Height")).toInt() : n.height;
+            if (!n.autoWidth && !(n.aLeft && n.aRight)) {
+                d << QStringLiteral("width:%1px").arg(w);
+                if (w < 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a negative width. Reducing padding sizes may solve this problem."));
+                else if (w == 0 && n.width == 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a width of 0. The object is thereof not visible."));
+            }
+            if (!n.autoHeight && !(n.aTop && n.aBottom)) {
+                d << QStringLiteral("height:%1px").arg(h);
+                if (h < 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a negative height. Reducing padding sizes may solve this problem."));
+                else if (h == 0 && n.height == 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a height of 0. The object is thereof not visible."));
+            }
+        }
+        return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+    }
+
+    void element(const GenNode& n, int depth, QString& out) {
+        if (!n.included) return;
+        const bool isBody = &n == &page;
+        if (n.className == QLatin1String("TplStyleSheet")) return;
+        const QString indent = run.compact ? QString() : QString(depth * 2, QLatin1Char(' '));
+        const QString nl = run.compact ? QString() : QStringLiteral("\n");
+        if (n.name.isEmpty() || n.className == QLatin1String("TplPageControl")) {
+            for (const auto& c : n.children) element(*c, depth, out);
+            return;
+        }
+        QString tag = isBody ? QStringLiteral("body") : QStringLiteral("div");
+        QStringList style;
+        const GenNode* p = n.parent;
+        if (!isBody) {
+            style << (n.align == QLatin1String("top") ? QStringLiteral("position:relative")
+                                                     : QStringLiteral("position:absolute"));
+            if (!(n.autoWidth && n.autoHeight) && !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
+                style << QStringLiteral("overflow:hidden");
+            if (n.align != QLatin1String("top")) {
+                const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
+                const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
+                if (n.aLeft) style << QStringLiteral("left:%1px").arg(n.left - pcl);
+                if (n.aTop) style << QStringLiteral("top:%1px").arg(n.top - pct);
+                if (n.aBottom) style << QStringLiteral("bottom:%1px").arg(pcb - n.top - n.height);
+                if (n.aRight) style << QStringLiteral("right:%1px").arg(pcr - n.left - n.width);
+                if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
+                if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
+            }
+            if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
+                style << QStringLiteral("display:none");
+            else if (n.has(QStringLiteral("NeedBlock")))
+                style << QStringLiteral("display:block");
+        }
+        QString attrs;
+        const QString b = base(n);
+        const QString layout = layoutCSS(n, isBody);
+        QString styleText = style.join(QLatin1Char(';'));
+        if (!styleText.isEmpty()) styleText += QLatin1Char(';');
+        styleText += layout;
+        if (isBody) attrs += QStringLiteral(" vlink=\"#0000FF\"");
+        if (!b.isEmpty()) attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm\"");
+        if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
+        if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
+        attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
+        if (n.has(QStringLiteral("HTMLAttributes"))) {
+            QString extra = n.prop(QStringLiteral("HTMLAttributes"));
+            if (!extra.startsWith(QLatin1Char(' '))) extra.prepend(QLatin1Char(' '));
+            attrs += extra;
+        }
+        if (!styleText.isEmpty()) {
+            QString s = dropLastSemicolon(styleText, run.compact);
+            s.replace(QLatin1Char('"'), QLatin1Char('\''));
+            attrs += QStringLiteral(" style=\"") + s + QLatin1Char('"');
+        }
+        out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
+        if (isBody) out += QStringLiteral("%BODYSTART%");
+        QString inner;
+        for (const auto& c : n.children) element(*c, depth + 1, inner);
+        if (!inner.isEmpty()) out += nl + inner + indent;
+        out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+    }
+
+    void include(GenNode& n, bool inside) {
+        const bool isPageNode = n.isPage && &n != &page;
+        n.included = inside && !isPageNode && n.className != QLatin1String("TplStyleSheet");
+        if (&n == &page) n.included = true;
+        for (auto& c : n.children) include(*c, n.included);
+    }
+
+    QString styleRules() {
+        // Every node with a class base contributes its selector to the rule of
+        // each style source along its Use chain; sources come before users.
+        std::vector<const GenNode*> order;
+        QHash<const GenNode*, QStringList> selectors[4];
+        std::function<void(const GenNode&)> walk = [&](const GenNode& n) {
+            if (!n.included) return;
+            const QString b = base(n);
+            if (!b.isEmpty()) {
+                std::vector<const GenNode*> chain;
+                int hops = 0;
+                for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+                    if (u->ownStyles) chain.push_back(u);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                    if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
+                for (int s = 0; s < 4; ++s)
+                    for (const GenNode* u : chain) {
+                        const QString sel = QLatin1Char('.') + b + QLatin1String(stateSuffix[s]);
+                        if (!selectors[s][u].contains(sel)) selectors[s][u] << sel;
+                    }
+            }
+            for (const auto& c : n.children) walk(*c);
+        };
+        walk(page);
+        QString out;
+        const QString sep = run.compact ? QString() : QStringLiteral(" ");
+        const QString end = run.compact ? QString() : QStringLiteral("\n");
+        for (int s = 0; s < 4; ++s)
+            for (const GenNode* u : order) {
+                if (u->stateCSS[s].isEmpty()) continue;
+                out += selectors[s][u].join(QLatin1Char(',')) + sep + QLatin1Char('{') +
+                       dropLastSemicolon(u->stateCSS[s], run.compact) + QLatin1Char('}') + end;
+            }
+        return out;
+    }
+};
+
+void computeStateCSS(GenNode& n) {
+    if (n.className.startsWith(QLatin1String("Tpl"))) {
+        const bool rastered = n.has(QStringLiteral("TheoreticRastering"));
+        for (int s = 0; s < 4; ++s) {
+            n.stateCSS[s] = stateCSS(n, QLatin1String(statePrefix[s]), rastered);
+            if (!n.stateCSS[s].isEmpty()) n.ownStyles = true;
+        }
+    }
+    for (auto& c : n.children) computeStateCSS(*c);
+}
+
+QString pageText(Run& run, GenNode& page, QString& cssName) {
+    PageWriter w{run, page, {}, false};
+    w.include(page, true);
+    QString body;
+    w.element(page, run.compact ? 0 : 1, body);
+    QString rules = w.styleRules();
+    const QString end = run.compact ? QString() : QStringLiteral("\n");
+    const QString sp = run.compact ? QString() : QStringLiteral(" ");
+    QString fixed = QStringLiteral("*") + sp + QStringLiteral("{-moz-background-clip:padding;z-index:0}") + end +
+                    QStringLiteral("a") + sp + QStringLiteral("{cursor:pointer}") + end + QStringLiteral("body,iframe") + sp +
+                    QStringLiteral("{margin:0px;padding:0px}") + end;
+    if (body.contains(QLatin1String("class=\"fill"))) fixed += QStringLiteral(".fill") + sp + QStringLiteral("{position:absolute;z-index:-99;padding:0;}") + end;
+    if (body.contains(QLatin1String("onebyone.gif"))) fixed += QStringLiteral("img") + sp + QStringLiteral("{border-style:none}") + end;
+    const QString sofar = fixed + rules;
+    if (sofar.contains(QLatin1String("border-")))
+        fixed += QStringLiteral("div,span,img,a,form,body,label") + sp + QStringLiteral("{border-width:1px;border-color:black}") + end;
+    rules = fixed + rules;
+
+    // Head, looked up along the page and its enclosing pages.
+    auto lookup = [&](const char* name) -> QString {
+        for (const GenNode* p = &page; p; p = p->parent)
+            if (p->className == QLatin1String("TplPage") && p->has(QLatin1String(name))) return p->prop(QLatin1String(name));
+        return QString();
+    };
+    const QString i2 = run.compact ? QString() : QStringLiteral("    ");
+    const QString i1 = run.compact ? QString() : QStringLiteral("  ");
+    QStringList head;
+    if (!lookup("Title").isEmpty()) head << QStringLiteral("<title>") + lookup("Title") + QStringLiteral("</title>");
+    if (!lookup("MetaAuthor").isEmpty()) head << QStringLiteral("<meta name=\"author\" content=\"") + lookup("MetaAuthor") + QStringLiteral("\"/>");
+    if (!lookup("MetaKeywords").isEmpty()) head << QStringLiteral("<meta name=\"keywords\" content=\"") + lookup("MetaKeywords") + QStringLiteral("\"/>");
+    if (!lookup("MetaDescription").isEmpty()) head << QStringLiteral("<meta name=\"description\" content=\"") + lookup("MetaDescription") + QStringLiteral("\"/>");
+    if (!lookup("ForwardingURL").isEmpty()) {
+        const QString delay = lookup("ForwardingDelay").isEmpty() ? QStringLiteral("0") : lookup("ForwardingDelay");
+        head << QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + delay + QStringLiteral("; URL=") + lookup("ForwardingURL") + QStringLiteral("\"/>");
+    }
+    if (!cssName.isEmpty())
+        head << QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + cssName + QStringLiteral("\"/>");
+    else if (!rules.isEmpty()) {
+        head << QStringLiteral("<style type=\"text/css\">") << QStringLiteral("<!--");
+        QString r = rules;
+        if (r.endsWith(QLatin1Char('\n'))) r.chop(1);
+        head << r << QStringLiteral("-->") << QStringLiteral("</style>");
+    }
+    if (!lookup("HTMLHead").isEmpty()) head << lookup("HTMLHead");
+
+    const QString lib = QStringLiteral("pageloom.js");
+    QString bodyStart = QStringLiteral("<script type=\"text/javascript\" src=\"") + lib + QStringLiteral("\"></script>");
+    if (body.contains(QLatin1String("onebyone.gif"))) bodyStart += QStringLiteral("<script type=\"text/javascript\">preload('onebyone.gif');</script>");
+    if (!body.contains(QLatin1String("<noscript")))
+        bodyStart += QStringLiteral("<noscript>This page requires JavaScript. <a href=\"https://www.enable-javascript.com/\">Help</a></noscript>");
+    if (page.has(QStringLiteral("HTMLBody"))) bodyStart += page.prop(QStringLiteral("HTMLBody"));
+    body.replace(QStringLiteral("%BODYSTART%"), bodyStart);
+    body.replace(QStringLiteral("<body"), QStringLiteral("<body onload=\"preload()\""));
+    // The start function goes right after the last non-blank character of the body.
+    const qsizetype close = body.lastIndexOf(QStringLiteral("</body>"));
+    qsizetype at = close;
+    while (at > 0 && body[at - 1].isSpace()) --at;
+    body.insert(at, QStringLiteral("<script type=\"text/javascript\">dhtml();</script>"));
+
+    QString out;
+    if (page.has(QStringLiteral("HTMLTop"))) out += page.prop(QStringLiteral("HTMLTop")) + QLatin1Char('\n');
+    const QString nl = run.compact ? QString() : QStringLiteral("\n");
+    out += QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">") + nl;
+    out += QStringLiteral("<html>") + nl + i1 + QStringLiteral("<head>") + nl;
+    for (const QString& h : head) {
+        QString line = h;
+        if (!run.compact) line.replace(QLatin1Char('\n'), QLatin1Char('\n') + i2);
+        out += i2 + line + nl;
+    }
+    out += i1 + QStringLiteral("</head>") + nl + body + QStringLiteral("</html>") + nl;
+    return out;
+}
+
+QByteArray finish(QString text) {
+    text.replace(QChar(1), QLatin1Char('"'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8();
+}
+
+QByteArray scriptLibrary() {
+    QFile f(QStringLiteral(":/pageloom.js"));
+    if (!f.open(QIODevice::ReadOnly)) throw PlError(QStringLiteral("The script library resource is missing"));
+    return f.readAll();
+}
+
+void writePages(Run& run, GenNode& n) {
+    for (auto& c : n.children) writePages(run, *c);
+    if (!n.isPage) return;
+    QString cssName;
+    const QString css = n.prop(QStringLiteral("GeneratedCSSFile"));
+    if (!css.isEmpty()) {
+        QString name = css;
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!name.toLower().contains(QLatin1String(".css"))) name += QStringLiteral(".css");
+        QString full;
+        if (!(name.size() > 1 && name[1] == QLatin1Char(':')) && insideFolder(run.folder, name, full))
+            cssName = name;
+        else if (!(name.size() > 1 && name[1] == QLatin1Char(':')))
+            run.warnings->addWarning(n.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
+    }
+    // The style rules go into the sheet, the page links it.
+    QString text = pageText(run, n, cssName);
+    writeFile(n.fileName, finish(text));
+    if (!cssName.isEmpty()) {
+        PageWriter w{run, n, {}, false};
+        w.include(n, true);
+        QString body;
+        w.element(n, 0, body);
+        writeFile(cssName, finish(w.styleRules()));
+    }
+}
+
+QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
+    if (!o.outputFolder.isEmpty()) {
+        QString f = QDir(o.outputFolder).absolutePath();
+        return f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/');
+    }
+    const QString base = PreviewBaseFolder();
+    TplPage* page = doc.mainPage();
+    QString dir = page ? page->outputDirectory() : QString();
+    if (!page || dir.isEmpty() || dir == QLatin1String(DefaultOutputDirectory))
+        dir = QStringLiteral("PAGELOOM_") + (page ? page->name() : doc.name()) + QLatin1Char('/');
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    const bool absolute = dir.startsWith(QLatin1Char('/')) || (dir.size() > 1 && dir[1] == QLatin1Char(':'));
+    return absolute ? dir : base + dir;
+}
+
+} // namespace
+
+ImageSinkFn ImageSink() { return g_run ? &sink : nullptr; }
+void ImageWritten() {
+    if (g_run) written();
+}
+
+GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options) {
+    GenerationResult result;
+    Run run;
+    run.compact = options.compact;
+    run.warnings = &result.warnings;
+    try {
+        run.folder = outputFolderOf(doc, options);
+        result.outputFolder = run.folder;
+        if (!QDir().mkpath(run.folder)) throw PlError(msg("SAVETOERROR", {run.folder}));
+        if (options.outputFolder.isEmpty())
+            QFile::setPermissions(PreviewBaseFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray library = scriptLibrary();
+        g_run = &run;
+        struct Uninstall {
+            ~Uninstall() { g_run = nullptr; }
+        } uninstall;
+        const stream::ObjectNode snapshot = TakeSnapshot(doc);
+        std::unique_ptr<GenNode> root = BuildGenTree(snapshot);
+        computeStateCSS(*root);
+        writePages(run, *root);
+        writeFile(QStringLiteral("pageloom.js"), library);
+        bool usesGif = false;
+        for (const QString& f : run.writtenList)
+            if (f.endsWith(QLatin1String(".html")) || f.endsWith(QLatin1String(".php"))) {
+                QFile page(f);
+                if (page.open(QIODevice::ReadOnly) && page.readAll().contains("onebyone.gif")) usesGif = true;
+            }
+        if (usesGif) writeFile(QStringLiteral("onebyone.gif"), OneByOneGif());
+        for (const auto& c : root->children)
+            if (c->isPage) {
+                result.mainPage = run.folder + c->fileName;
+                break;
+            }
+        result.ok = true;
+    } catch (const std::exception& e) {
+        const auto* pe = dynamic_cast<const PlError*>(&e);
+        result.error = pe ? pe->text() : QString::fromUtf8(e.what());
+    }
+    result.written = run.written;
+    result.reused = run.reused;
+    return result;
+}
+
+} // namespace pl

@@ -1,0 +1,53 @@
+// One generation run: output folder, snapshot, page files, style sheets, the
+// script library, and the output cache that skips unchanged files.
+#pragma once
+
+#include "generator/warnings.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace pl {
+
+class TPageContainer;
+
+struct GenerationOptions {
+    bool compact = false;
+    QString outputFolder; // empty: the preview folder of the document
+};
+
+struct GenerationResult {
+    bool ok = false;
+    QString error;
+    QString outputFolder;
+    QString mainPage;       // full path of the main page file
+    QStringList written;    // files written in this run (full paths)
+    QStringList reused;     // files that were already up to date
+    TWarnings warnings;
+};
+
+GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options = {});
+
+// The per-user folder previews go to ("PAGELOOM_" + page name below it).
+QString PreviewBaseFolder();
+
+// The hook elements register their images and files with: the final name
+// relative to the output folder, and whether the caller must write it.
+struct SinkAnswer {
+    QString name;
+    bool mustWrite = false;
+    bool result = true;
+};
+using ImageSinkFn = SinkAnswer (*)(std::uint32_t crc, const QString& proposedName, bool nameBound,
+                                   const QString& comparisonName, bool compare);
+ImageSinkFn ImageSink(); // nullptr outside a run
+void ImageWritten();
+
+// CRC-32 as zlib computes it, continued from `previous`.
+std::uint32_t Crc32(const QByteArray& data, std::uint32_t previous = 0);
+
+// The 43-byte transparent pixel.
+QByteArray OneByOneGif();
+
+} // namespace pl

@@ -1,0 +1,246 @@
+#include "generator/gentree.h"
+
+#include "model/cssvalues.h"
+#include "platform/control.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace pl {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+QString lastSegment(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    return qs(dot == std::string::npos ? path : path.substr(dot + 1));
+}
+
+QString hexAbove127(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c.unicode() > 127)
+            out += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16).toUpper().replace(QStringLiteral("&#X"), QStringLiteral("&#x"));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString escapeText(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 8);
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        default: out += c;
+        }
+    }
+    return hexAbove127(out);
+}
+
+// Texts that already are markup keep their markup.
+bool isMarkupProperty(const std::string& path, const QString& value) {
+    const QString last = lastSegment(path);
+    static const QStringList markup = {QStringLiteral("Text"),        QStringLiteral("InnerHTML"),
+                                       QStringLiteral("HTMLHead"),    QStringLiteral("HTMLBody"),
+                                       QStringLiteral("HTMLTop"),     QStringLiteral("HTMLOptions"),
+                                       QStringLiteral("HTMLAttributes")};
+    if (path.find('.') == std::string::npos && markup.contains(last)) return true;
+    if ((last == QLatin1String("Link") || last == QLatin1String("Action")) && value.contains(QLatin1String("<?")))
+        return true;
+    return false;
+}
+
+QString cursorName(const std::string& ident) {
+    const int i = enumInfo<TCSSCursor>().indexOf(ident);
+    return i >= 0 ? CSSKeyword(TCSSCursor(i)) : qs(ident);
+}
+
+} // namespace
+
+QString GenValueText(const std::string& name, const stream::Value& v) {
+    using stream::ValueType;
+    QString text;
+    switch (v.type) {
+    case ValueType::Int8:
+    case ValueType::Int16:
+    case ValueType::Int32:
+    case ValueType::Int64:
+        if (endsWith(name, "Color")) return CSSColorToName(TCSSColor(std::uint32_t(v.integer)));
+        return QString::number(v.integer);
+    case ValueType::True: return QStringLiteral("True");
+    case ValueType::False: return QStringLiteral("False");
+    case ValueType::Nil: return QStringLiteral("nil");
+    case ValueType::Ident:
+        if (lastSegment(name) == QLatin1String("Cursor")) return cursorName(v.bytes);
+        if (endsWith(name, "Color") && name.rfind("Style", 0) != 0) {
+            if (const IdentMap::Entry* e = colorIdents().byIdent(v.bytes))
+                return CSSColorToName(TCSSColor(colorToRGB(TColor(e->value))));
+        }
+        return qs(v.bytes);
+    case ValueType::Set: {
+        QStringList m;
+        for (const std::string& s : v.set) m << qs(s);
+        return QLatin1Char('[') + m.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case ValueType::String:
+    case ValueType::LString:
+    case ValueType::WString:
+    case ValueType::Utf8String: {
+        const std::u16string w = v.toWide();
+        text = QString::fromUtf16(w.data(), qsizetype(w.size()));
+        return isMarkupProperty(name, text) ? hexAbove127(text) : escapeText(text);
+    }
+    case ValueType::List: {
+        QStringList items;
+        for (const stream::Value& item : v.list) items << GenValueText(name, item);
+        return items.join(QLatin1Char('\n'));
+    }
+    default:
+        return QString();
+    }
+}
+
+const GenNode* GenNode::throughStyles(const QString& p) const {
+    int hops = 0;
+    for (const GenNode* n = this; n && hops < 1000; n = n->useNode, ++hops)
+        if (n->has(p)) return n;
+    return nullptr;
+}
+
+namespace {
+
+std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index) {
+    auto n = std::make_unique<GenNode>();
+    n->name = qs(o.name);
+    n->className = qs(o.className);
+    n->parent = parent;
+    for (const stream::Property& p : o.properties) {
+        if (p.value.type == stream::ValueType::Binary) continue;
+        std::string name = p.name;
+        if (name == "ClientHeight") name = "Height";
+        if (name == "ClientWidth") name = "Width";
+        n->props.insert(qs(name), GenValueText(name, p.value));
+    }
+    if (!n->name.isEmpty()) index.insert(n->name, n.get());
+    for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
+    return n;
+}
+
+void box(GenNode& n) {
+    const QString auto_ = n.has(QStringLiteral("RealAutoSizeXY")) ? n.prop(QStringLiteral("RealAutoSizeXY"))
+                                                                   : n.prop(QStringLiteral("AutoSizeXY"));
+    n.autoWidth = auto_ == QLatin1String("asX") || auto_ == QLatin1String("asXY");
+    n.autoHeight = auto_ == QLatin1String("asY") || auto_ == QLatin1String("asXY");
+    const QString al = n.prop(QStringLiteral("Align"));
+    n.align = al.startsWith(QLatin1String("al")) ? al.mid(2).toLower() : QString();
+    if (n.align == QLatin1String("none") || n.align == QLatin1String("custom")) n.align.clear();
+    if (n.has(QStringLiteral("Anchors"))) {
+        const QString a = n.prop(QStringLiteral("Anchors"));
+        n.aLeft = a.contains(QLatin1String("akLeft"));
+        n.aTop = a.contains(QLatin1String("akTop"));
+        n.aRight = a.contains(QLatin1String("akRight"));
+        n.aBottom = a.contains(QLatin1String("akBottom"));
+    }
+    if (!n.align.isEmpty()) {
+        const QString& a = n.align;
+        n.aLeft = a != QLatin1String("right");
+        n.aRight = a != QLatin1String("left");
+        n.aTop = a != QLatin1String("bottom");
+        n.aBottom = a != QLatin1String("top");
+    }
+    if (n.has(QStringLiteral("img"))) {
+        // An image keeps its picture's size: it cannot stretch both ways.
+        if (n.aLeft && n.aRight) n.aRight = false;
+        if (n.aTop && n.aBottom) n.aBottom = false;
+    }
+    n.clientLeft = n.prop(QStringLiteral("ClientLeft")).toInt();
+    n.clientTop = n.prop(QStringLiteral("ClientTop")).toInt();
+    n.clientRight = n.prop(QStringLiteral("ClientRight")).toInt();
+    n.clientBottom = n.prop(QStringLiteral("ClientBottom")).toInt();
+    const GenNode* p = n.parent;
+    const int pw = p ? p->width : 0, ph = p ? p->height : 0;
+    n.width = n.prop(QStringLiteral("Width")).toInt();
+    n.height = n.prop(QStringLiteral("Height")).toInt();
+    n.left = n.prop(QStringLiteral("Left")).toInt();
+    n.top = n.prop(QStringLiteral("Top")).toInt();
+    const bool hasR = n.has(QStringLiteral("Right")), hasB = n.has(QStringLiteral("Bottom"));
+    const int r = n.prop(QStringLiteral("Right")).toInt(), b = n.prop(QStringLiteral("Bottom")).toInt();
+    if (!n.has(QStringLiteral("Width")) && n.has(QStringLiteral("Left")) && hasR) n.width = pw - n.left - r;
+    if (!n.has(QStringLiteral("Left")) && hasR) n.left = pw - r - n.width;
+    if (!n.has(QStringLiteral("Height")) && n.has(QStringLiteral("Top")) && hasB) n.height = ph - n.top - b;
+    if (!n.has(QStringLiteral("Top")) && hasB) n.top = ph - b - n.height;
+}
+
+void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
+    box(n);
+    if (n.has(QStringLiteral("Use"))) n.useNode = index.value(n.prop(QStringLiteral("Use")), nullptr);
+    n.isPage = n.className == QLatin1String("TplPage") &&
+               (!n.parent || !n.parent->className.startsWith(QLatin1String("Tpl")) ||
+                n.is(QStringLiteral("UseIFrame"), QStringLiteral("True")));
+    if (n.isPage) n.fileName = n.name + (n.is(QStringLiteral("IsPHP"), QStringLiteral("True")) ? QStringLiteral(".php")
+                                                                                              : QStringLiteral(".html"));
+    for (auto& c : n.children) prepare(*c, index);
+    // Reading order: top-aligned children first by Top; others that do not
+    // overlap by position, overlapping ones keep their z-order.
+    std::vector<std::unique_ptr<GenNode>>& kids = n.children;
+    std::vector<int> group(kids.size(), 0);
+    int g = 0;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        if (kids[i]->align == QLatin1String("top")) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            const GenNode& a = *kids[i];
+            const GenNode& b = *kids[j];
+            if (group[j] != g || b.align == QLatin1String("top")) continue;
+            const bool h = a.left < b.left + b.width && b.left < a.left + a.width;
+            const bool v = a.top < b.top + b.height && b.top < a.top + a.height;
+            if (h && v) {
+                ++g;
+                break;
+            }
+        }
+        group[i] = g;
+    }
+    std::vector<std::size_t> order(kids.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        if (group[x] != group[y]) return group[x] < group[y];
+        const GenNode& a = *kids[x];
+        const GenNode& b = *kids[y];
+        const bool at = a.align == QLatin1String("top"), bt = b.align == QLatin1String("top");
+        if (at != bt) return at;
+        if (at) return a.top < b.top;
+        const bool v = a.top < b.top + b.height && b.top < a.top + a.height;
+        if (!v) return a.top < b.top;
+        const bool h = a.left < b.left + b.width && b.left < a.left + a.width;
+        if (!h) return a.left < b.left;
+        return false;
+    });
+    std::vector<std::unique_ptr<GenNode>> sorted;
+    for (std::size_t i : order) sorted.push_back(std::move(kids[i]));
+    kids = std::move(sorted);
+}
+
+} // namespace
+
+std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
+    QHash<QString, GenNode*> index;
+    auto root = makeNode(snapshot, nullptr, index);
+    root->width = root->prop(QStringLiteral("Width")).toInt();
+    root->height = root->prop(QStringLiteral("Height")).toInt();
+    for (auto& c : root->children) prepare(*c, index);
+    return root;
+}
+
+} // namespace pl

@@ -1,0 +1,47 @@
+// The object tree the generator reads: one node per object of the snapshot,
+// with its properties as texts converted for HTML.
+#pragma once
+
+#include "stream/objectstream.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace pl {
+
+struct GenNode {
+    QString name, className;
+    QMap<QString, QString> props; // sorted, case-sensitive
+    std::vector<std::unique_ptr<GenNode>> children;
+    GenNode* parent = nullptr;
+    GenNode* useNode = nullptr;
+    int useCount = 0;
+
+    // Box in parent coordinates (margin box) and the client offsets.
+    int left = 0, top = 0, width = 0, height = 0;
+    int clientLeft = 0, clientTop = 0, clientRight = 0, clientBottom = 0;
+    bool autoWidth = false, autoHeight = false;
+    QString align;                  // "", "top", "bottom", "left", "right", "client"
+    bool aLeft = true, aTop = true, aRight = false, aBottom = false;
+    QString stateCSS[4];
+    bool ownStyles = false, classRules = false;
+    bool isPage = false, included = false;
+    QString fileName, tag, attrs, kindStyle, content;
+
+    bool has(const QString& p) const { return props.contains(p); }
+    QString prop(const QString& p) const { return props.value(p); }
+    bool is(const QString& p, const QString& v) const { return props.contains(p) && props.value(p) == v; }
+    // The first node along this one and its Use chain that has the property.
+    const GenNode* throughStyles(const QString& p) const;
+};
+
+// The text a stream value has in the tree (escaping, colour names, sets).
+QString GenValueText(const std::string& propertyName, const stream::Value& v);
+
+// Builds and prepares the tree from a snapshot; returns the root.
+std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot);
+
+} // namespace pl
