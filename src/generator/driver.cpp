@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QHash>
+#include <QSet>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <zlib.h>
@@ -427,7 +429,7 @@ void computeStateCSS(GenNode& n) {
     for (auto& c : n.children) computeStateCSS(*c);
 }
 
-QString pageText(Run& run, GenNode& page, QString& cssName) {
+QString pageText(Run& run, GenNode& page, const QString& cssName, QString& rulesOut) {
     PageWriter w{run, page, {}, false};
     w.include(page, true);
     QString body;
@@ -444,6 +446,7 @@ QString pageText(Run& run, GenNode& page, QString& cssName) {
     if (sofar.contains(QLatin1String("border-")))
         fixed += QStringLiteral("div,span,img,a,form,body,label") + sp + QStringLiteral("{border-width:1px;border-color:black}") + end;
     rules = fixed + rules;
+    rulesOut = rules;
 
     // Head, looked up along the page and its enclosing pages.
     auto lookup = [&](const char* name) -> QString {
@@ -528,15 +531,10 @@ void writePages(Run& run, GenNode& n) {
             run.warnings->addWarning(n.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
     }
     // The style rules go into the sheet, the page links it.
-    QString text = pageText(run, n, cssName);
+    QString rules;
+    const QString text = pageText(run, n, cssName, rules);
     writeFile(n.fileName, finish(text));
-    if (!cssName.isEmpty()) {
-        PageWriter w{run, n, {}, false};
-        w.include(n, true);
-        QString body;
-        w.element(n, 0, body);
-        writeFile(cssName, finish(w.styleRules()));
-    }
+    if (!cssName.isEmpty()) writeFile(cssName, finish(rules));
 }
 
 QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
@@ -553,6 +551,29 @@ QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     const bool absolute = dir.startsWith(QLatin1Char('/')) || (dir.size() > 1 && dir[1] == QLatin1Char(':'));
     return absolute ? dir : base + dir;
+}
+
+// A new process starts with an empty cache: files already in the output
+// folder count as written by an earlier run, so unchanged ones stay untouched.
+void seedCache(const QString& folder) {
+    QSet<QString> known;
+    for (const TSaveBinItem& e : cache().byKey) known.insert(e.path);
+    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext() && count < 20000) {
+        const QString path = it.next();
+        ++count;
+        if (known.contains(path)) continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const std::uint32_t crc = Crc32(f.readAll());
+        TSaveBinItem e;
+        e.key = Crc32(path.toLower().toUtf8(), crc);
+        e.crc = crc;
+        e.path = path;
+        e.stamp = stampOf(path);
+        cache().byKey.insert(e.key, e);
+    }
 }
 
 } // namespace
@@ -573,6 +594,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         if (!QDir().mkpath(run.folder)) throw PlError(msg("SAVETOERROR", {run.folder}));
         if (options.outputFolder.isEmpty())
             QFile::setPermissions(PreviewBaseFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        seedCache(run.folder);
         const QByteArray library = scriptLibrary();
         g_run = &run;
         struct Uninstall {

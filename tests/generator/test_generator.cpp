@@ -1,0 +1,182 @@
+// Generated sites: golden pages, the output cache and names that try to leave
+// the output folder. Refresh the goldens after an intended change with
+//   PAGELOOM_UPDATE_GOLDEN=1 build/tests/test_generator --gtest_filter='GeneratorGolden*'
+// and review the diff.
+#include "documents/pagecontainer.h"
+#include "generator/driver.h"
+#include "generator/gentree.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace pl;
+
+namespace {
+
+QString fixture(const QString& name) { return QStringLiteral(PAGELOOM_FIXTURES "/generator/") + name; }
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::unique_ptr<TPageContainer> load(const QString& path) {
+    auto doc = std::make_unique<TPageContainer>();
+    TWarnings errors;
+    doc->loadFromFile(path, errors);
+    EXPECT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    return doc;
+}
+
+QMap<QString, qint64> stamps(const QString& folder) {
+    QMap<QString, qint64> m;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        m.insert(f, QFileInfo(f).lastModified().toMSecsSinceEpoch());
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(GeneratorGolden, PagesMatch) {
+    const bool update = qEnvironmentVariableIsSet("PAGELOOM_UPDATE_GOLDEN");
+    struct Case {
+        const char* doc;
+        bool compact;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"styles-use.dfm", false, {"index.html"}},
+        {"styles-use.dfm", true, {"index.html"}},
+        {"sheet.dfm", false, {"index.html", "styles/site.css"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        QTemporaryDir out;
+        auto doc = load(fixture(QString::fromLatin1(c.doc)));
+        GenerationOptions o;
+        o.outputFolder = out.path();
+        o.compact = c.compact;
+        const GenerationResult r = Generate(*doc, o);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.mainPage, out.path() + QStringLiteral("/index.html"));
+        const QString goldenDir = fixture(QString::fromLatin1(c.doc).replace(QStringLiteral(".dfm"), c.compact ? QStringLiteral(".compact") : QStringLiteral(".readable")));
+        for (const QString& f : c.files) {
+            const QByteArray actual = bytes(out.filePath(f));
+            ASSERT_FALSE(actual.isEmpty()) << f.toStdString();
+            const QString goldenPath = goldenDir + QLatin1Char('/') + f;
+            if (update) {
+                QDir().mkpath(QFileInfo(goldenPath).absolutePath());
+                QFile g(goldenPath);
+                ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+                g.write(actual);
+                continue;
+            }
+            EXPECT_EQ(actual.toStdString(), bytes(goldenPath).toStdString()) << f.toStdString();
+        }
+        // Every page refers to the script library, which is written with it.
+        EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("pageloom.js"))));
+    }
+}
+
+TEST(Generator, ValuesAreEscapedForHtml) {
+    auto doc = load(fixture(QStringLiteral("styles-use.dfm")));
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    ASSERT_TRUE(Generate(*doc, o).ok);
+    const QByteArray page = bytes(out.filePath(QStringLiteral("index.html")));
+    EXPECT_TRUE(page.contains("<title>Tom &amp; Jerry</title>"));
+    EXPECT_TRUE(page.contains("content=\"Ann &quot;A&quot; Smith\""));
+    EXPECT_TRUE(page.contains("title=\"Caf&#xE9; &amp; &lt;b&gt;\""));
+    // A hidden element and what it holds are written, hidden.
+    EXPECT_TRUE(page.contains("id=\"Hidden\" style=\"position:absolute;overflow:hidden;left:10px;top:100px;display:none;"));
+    EXPECT_TRUE(page.contains("id=\"InHidden\""));
+    // A user without styles of its own takes its source's class.
+    EXPECT_TRUE(page.contains("class=\"Base_nm\" id=\"PlainUser\""));
+    EXPECT_TRUE(page.contains(".Base_nm,.User_nm {border:1px Red solid;"));
+    EXPECT_TRUE(page.contains("<script type=\"text/javascript\">dhtml();</script>\r\n  </body>"));
+}
+
+TEST(Generator, UnchangedSecondRunWritesNothing) {
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    auto doc = load(fixture(QStringLiteral("sheet.dfm")));
+    const GenerationResult first = Generate(*doc, o);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.written.size(), 3); // page, sheet, library
+    const auto before = stamps(out.path());
+    QThread::msleep(20);
+    const GenerationResult second = Generate(*doc, o);
+    ASSERT_TRUE(second.ok);
+    EXPECT_TRUE(second.written.isEmpty()) << second.written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(stamps(out.path()), before);
+
+    // One changed panel rewrites the files that contain it, nothing else.
+    dynamic_cast<TplCustomPanel*>(doc->findComponent(QStringLiteral("Box")))->style()->setBackgroundColor(0x00FF00);
+    const GenerationResult third = Generate(*doc, o);
+    ASSERT_TRUE(third.ok);
+    EXPECT_EQ(third.written, QStringList{out.path() + QStringLiteral("/styles/site.css")});
+
+    // A deleted file is written again.
+    QFile::remove(out.filePath(QStringLiteral("pageloom.js")));
+    const GenerationResult fourth = Generate(*doc, o);
+    EXPECT_EQ(fourth.written, QStringList{out.path() + QStringLiteral("/pageloom.js")});
+}
+
+TEST(Generator, NamesThatLeaveTheOutputFolderAreRefused) {
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("a/b/out"));
+    GenerationOptions o;
+    o.outputFolder = folder;
+    auto doc = load(fixture(QStringLiteral("unsafe.dfm")));
+    const GenerationResult r = Generate(*doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.warnings.lines(),
+              QStringList{QStringLiteral("index has a style sheet name that leads out of the output folder; the styles "
+                                         "stay in the page.")});
+    // Nothing outside the output folder, and the styles are inside the page.
+    QStringList outside;
+    QDirIterator it(base.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!f.startsWith(folder + QLatin1Char('/'))) outside << f;
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(bytes(QDir(folder).filePath(QStringLiteral("index.html"))).contains(".Box_nm {background-color:Red;}"));
+}
+
+TEST(Generator, OneByOneGifIsTheTransparentPixel) {
+    const QByteArray gif = OneByOneGif();
+    EXPECT_EQ(gif.size(), 43);
+    EXPECT_TRUE(gif.startsWith("GIF89a"));
+    EXPECT_EQ(Crc32(QByteArray("123456789")), 0xCBF43926u); // the standard check value
+}
+
+TEST(Generator, TreeReadingOrder) {
+    // The lower element comes later in z-order but first in reading order
+    // when nothing overlaps; overlapping elements keep their z-order.
+    stream::ObjectNode root = stream::readText(
+        "object PageContainer1: TPageContainer1\r\n  Width = 400\r\n  Height = 400\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 400\r\n"
+        "    object Low: TplPanel\r\n      Left = 0\r\n      Top = 200\r\n      Width = 50\r\n      Height = 50\r\n    end\r\n"
+        "    object High: TplPanel\r\n      Left = 0\r\n      Top = 10\r\n      Width = 50\r\n      Height = 50\r\n    end\r\n"
+        "    object Under: TplPanel\r\n      Left = 100\r\n      Top = 100\r\n      Width = 50\r\n      Height = 50\r\n    end\r\n"
+        "    object Over: TplPanel\r\n      Left = 120\r\n      Top = 90\r\n      Width = 50\r\n      Height = 50\r\n    end\r\n"
+        "  end\r\nend\r\n");
+    auto tree = BuildGenTree(root);
+    const auto& kids = tree->children[0]->children;
+    ASSERT_EQ(kids.size(), 4u);
+    QStringList names;
+    for (const auto& k : kids) names << k->name;
+    EXPECT_EQ(names.indexOf(QStringLiteral("High")) < names.indexOf(QStringLiteral("Low")), true);
+    EXPECT_LT(names.indexOf(QStringLiteral("Under")), names.indexOf(QStringLiteral("Over")));
+}
