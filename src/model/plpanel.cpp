@@ -555,7 +555,12 @@ void TplCustomPanel::ApplyCSS(ChangeSet set) {
 
 void TplCustomPanel::Repaint(bool all) {
     ++m_repaints;
-    if (all) ++m_fullRepaints;
+    if (all) {
+        ++m_fullRepaints;
+        InvalidateElement(*this);
+    } else {
+        InvalidatePartially(*this);
+    }
 }
 
 void TplCustomPanel::RecomputeState() {
@@ -679,15 +684,9 @@ bool TplCustomPanel::ContentOverImage(bool rastered) const {
     return false;
 }
 
-TplCustomPanel* TplCustomPanel::HitTest(QPoint point) {
-    if (!visible() || !QRect(0, 0, width(), height()).contains(point)) return nullptr;
-    const auto& kids = children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if (auto* e = dynamic_cast<TplCustomPanel*>(*it))
-            if (TplCustomPanel* hit = e->HitTest(point - QPoint(e->left(), e->top()))) return hit;
-    return this;
-}
+bool TplCustomPanel::HitTest(QPoint point) { return BaseHitTest(*this, point); }
 
+void TplCustomPanel::PaintContent(QPainter& p) { PaintElementContent(*this, p); }
 
 // ---- style transfer
 

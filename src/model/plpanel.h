@@ -282,8 +282,11 @@ public:
     virtual void UseChanged(TplCustomPanel* /*oldUse*/) {}
     virtual void ChildInsertedOrRemoved(TControlBase*, bool /*inserting*/) {}
     virtual void VisibilityChanged() { Repaint(false); }
-    virtual TplCustomPanel* HitTest(QPoint point);
-    virtual void PaintContent(QPainter&) {}
+    // Whether the element takes the mouse at `point` (its own coordinates);
+    // rejected points reach what lies below.
+    virtual bool HitTest(QPoint point);
+    // Draws the element's look in its own coordinates.
+    virtual void PaintContent(QPainter& p);
     // Scroll bar mouse tracking: press (tpBegin), mouse moves, timer repeats
     // (tpRepeat, driven by the caller's clock), release (tpEnd).
     virtual void TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs);
