@@ -2,6 +2,7 @@
 #include "documents/dump.h"
 #include "documents/pagecontainer.h"
 #include "generator/driver.h"
+#include "render.h"
 #include "model/resolve.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
@@ -31,6 +32,8 @@ const char* usage =
     "                                     (binary = the bare \"TPF0\" object)\n"
     "  dump DOC --layout                  print the element tree with boxes and alignment\n"
     "  dump DOC --styles NAME             print the style report of an element\n"
+    "  render DOC -o PNG [--state normal|over|down|overdown] [--test-mode]\n"
+    "                                     paint the root page as the editor shows it\n"
     "  save DOC OUT                       read a document and write it back as OUT\n"
     "  --help                             show this text\n";
 
@@ -236,6 +239,7 @@ int main(int argc, char** argv) {
         if (verb == QLatin1String("save")) return cmdSave(args);
         if (verb == QLatin1String("dump")) return cmdDump(args);
         if (verb == QLatin1String("build")) return cmdBuild(args);
+        if (verb == QLatin1String("render")) return cmdRender(args);
     } catch (const std::exception& e) {
         err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));
         return 1;

@@ -12,11 +12,11 @@ namespace pl {
 namespace {
 bool g_growthSuppressed = false;
 
-// How much two adjoining margins overlap when they collapse.
+// How much two adjoining margins overlap when they collapse as browsers
+// collapse them: the largest positive margin plus the most negative one.
 int overlap(int a, int b) {
-    if (a >= 0 && b >= 0) return std::min(a, b);
-    if (a > 0 || b > 0) return -a - b;
-    return -std::min(a, b);
+    const int collapsed = std::max({a, b, 0}) + std::min({a, b, 0});
+    return a + b - collapsed;
 }
 
 int marginOf(const TControlBase* c, int edge) {

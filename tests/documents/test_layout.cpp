@@ -49,8 +49,11 @@ TEST(LayoutRules, CollapsingMarginsAnchorsAndIntrinsicSize) {
     load("align-collapse.dfm", a);
     // Bottom margin 10 then top margin 6: the second moves up by the overlap 6.
     EXPECT_EQ(box(a, "Second").top(), box(a, "First").bottom() + 1 - 6);
-    // Bottom margin 10 then top margin -4: overlap -6 moves it 6 further down.
-    EXPECT_EQ(box(a, "Fourth").top(), box(a, "Third").bottom() + 1 + 6);
+    // Bottom margin 10 then top margin -4 collapse to 6 as in the browser:
+    // the borders are 6 apart, so the margin boxes just touch.
+    EXPECT_EQ(box(a, "Fourth").top(), box(a, "Third").bottom() + 1);
+    // A lone negative top margin (-4 after 0) pulls the border up by 4.
+    EXPECT_EQ(box(a, "Third").top(), box(a, "Second").bottom() + 1);
     // The child order follows the visual order of top-aligned children.
     const auto& kids = a.findComponent(QStringLiteral("Box"))->children();
     EXPECT_EQ(kids[0]->name(), QStringLiteral("First"));

@@ -1,0 +1,108 @@
+// Generated pages in headless Chromium: every element's box in the browser
+// must be the box the editor's layout gives it.
+#include "documents/pagecontainer.h"
+#include "generator/driver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pl;
+
+namespace {
+
+// Writes every element's border box once the page has been laid out.
+const char* probeScript =
+    "<script type=\"text/javascript\">(function(){var out=[];var all=document.getElementsByTagName('*');"
+    "for(var i=0;i<all.length;i++){var e=all[i];if(!e.id||e.tagName=='BODY')continue;var r=e.getBoundingClientRect();"
+    "out.push(e.id+' '+Math.round(r.left)+' '+Math.round(r.top)+' '+Math.round(r.width)+' '+Math.round(r.height));}"
+    "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+
+QString chromium() {
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!path.isEmpty()) return path;
+    }
+    return QString();
+}
+
+// The border boxes the layout gives, in page coordinates.
+void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
+    for (const TControlBase* child : c.children()) {
+        auto* e = dynamic_cast<const TplCustomPanel*>(child);
+        if (!e) continue;
+        const QPoint at = origin + QPoint(e->left(), e->top());
+        // Hidden elements and what they hold have no box in the browser.
+        if (!e->visible() || !e->cssVisible()) continue;
+        const int ml = e->resolvedMargin(3), mt = e->resolvedMargin(1);
+        const int mr = e->resolvedMargin(4), mb = e->resolvedMargin(2);
+        out.insert(e->name(), QRect(at.x() + ml, at.y() + mt, e->width() - ml - mr, e->height() - mt - mb));
+        expected(*e, at, out);
+    }
+}
+
+} // namespace
+
+TEST(Browser, ElementBoxesMatchTheLayout) {
+    const QString browser = chromium();
+    ASSERT_FALSE(browser.isEmpty()) << "chromium is not installed (scripts/setup installs it)";
+    const QStringList docs = {QStringLiteral(PAGELOOM_FIXTURES "/layout/anchors-centre.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/layout/align-collapse.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
+    for (const QString& path : docs) {
+        SCOPED_TRACE(path.toStdString());
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromFile(path, errors);
+        QTemporaryDir out, profile;
+        GenerationOptions o;
+        o.outputFolder = out.path();
+        const GenerationResult r = Generate(doc, o);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QFile page(r.mainPage);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        QByteArray html = page.readAll();
+        html.replace("</body>", QByteArray(probeScript) + "</body>");
+        QFile probe(out.filePath(QStringLiteral("probe.html")));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.write(html);
+        probe.close();
+
+        QProcess p;
+        const QSize size = doc.mainPage()->boundsRect().size();
+        p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                          QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                          QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
+                          QStringLiteral("--hide-scrollbars"),
+                          QStringLiteral("--user-data-dir=") + profile.path(),
+                          QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                          QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
+        ASSERT_TRUE(p.waitForFinished(60000)) << "chromium did not finish";
+        const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
+        const auto m = pre.match(dom);
+        ASSERT_TRUE(m.hasMatch()) << "no probe output; stderr: " << p.readAllStandardError().toStdString();
+        QMap<QString, QRect> actual;
+        for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f.size() == 5) actual.insert(f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()));
+        }
+        QMap<QString, QRect> want;
+        expected(*doc.mainPage(), QPoint(0, 0), want);
+        QStringList differences;
+        for (auto it = want.cbegin(); it != want.cend(); ++it) {
+            const QRect got = actual.value(it.key());
+            if (got != it.value())
+                differences << QStringLiteral("%1: layout (%2,%3 %4x%5) browser (%6,%7 %8x%9)")
+                                   .arg(it.key())
+                                   .arg(it->x()).arg(it->y()).arg(it->width()).arg(it->height())
+                                   .arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height());
+        }
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    }
+}
