@@ -1,6 +1,7 @@
 #include "generator/driver.h"
 
 #include "documents/pagecontainer.h"
+#include "elements/htmlrout.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
 #include "model/cssvalues.h"
@@ -71,18 +72,9 @@ bool insideFolder(const QString& folder, const QString& name, QString& full) {
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (n.startsWith(QLatin1String("./"))) n.remove(0, 2);
-    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() > 1 && n[1] == QLatin1Char(':'))) return false;
-    const QString clean = QDir::cleanPath(n);
-    if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"))) return false;
-    full = folder + clean;
-    // A symbolic link on the way must not lead out of the folder.
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    QString probe = QFileInfo(full).absolutePath();
-    while (!QFileInfo::exists(probe) && probe.size() > root.size()) probe = QFileInfo(probe).absolutePath();
-    const QString canon = QFileInfo(probe).canonicalFilePath();
-    if (!root.isEmpty() && !(canon == root || canon.startsWith(root + QLatin1Char('/')))) return false;
-    if (QFileInfo(full).isSymLink()) return false;
-    return true;
+    if (n.isEmpty() || !ResolveInside(folder, n, full)) return false;
+    // The resolved path keeps the folder's spelling so cache keys stay stable.
+    return full.startsWith(folder) || full.startsWith(QDir::cleanPath(folder));
 }
 
 SinkAnswer sink(std::uint32_t crc, const QString& proposedName, bool nameBound, const QString& comparisonName,
