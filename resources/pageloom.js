@@ -45,6 +45,7 @@ function dhtml() {
       el.style.overflowX = "auto";
       el.style.overflowY = "scroll";
     }
+    if (el.getAttribute("pageselected") == "true") el.style.display = "block";
     if (el.getAttribute("cbase")) {
       el.onmouseover = function () { if (glUnder != this) UpdateOver(this, true, false); };
       el.onmouseout = function () { UpdateOver(this, false, false); };

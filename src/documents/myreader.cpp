@@ -2,6 +2,7 @@
 
 #include "documents/pagecontainer.h"
 #include "elements/plpage.h"
+#include "elements/plpagecontrol.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 
@@ -22,6 +23,7 @@ QMap<QString, ElementFactory>& registry() {
         QMap<QString, ElementFactory> m;
         m.insert(QStringLiteral("tplpanel"), [] { return new TplPanel; });
         m.insert(QStringLiteral("tplpage"), [] { return new TplPage; });
+        m.insert(QStringLiteral("tplpagecontrol"), [] { return new TplPageControl; });
         return m;
     }();
     return r;

@@ -70,8 +70,7 @@ stream::ObjectNode writeComponent(const TControlBase& c) {
     node.className = std::string(c.className());
     node.name = c.name().toStdString();
     writeProperties(c, node.properties);
-    for (const TControlBase* child : c.children())
-        if (child->isStored()) node.children.push_back(writeComponent(*child));
+    for (const TControlBase* child : c.streamedChildren()) node.children.push_back(writeComponent(*child));
     return node;
 }
 
@@ -83,8 +82,7 @@ stream::ObjectNode TPageContainer::toObjectNode() const {
     root.className = "T" + root.name;
     writeProperties(*this, root.properties);
     root.properties.push_back({"MarkContentBegin", stream::Value::makeBool(true)});
-    for (const TControlBase* child : children())
-        if (child->isStored()) root.children.push_back(writeComponent(*child));
+    for (const TControlBase* child : streamedChildren()) root.children.push_back(writeComponent(*child));
     return root;
 }
 

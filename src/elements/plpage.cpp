@@ -1,5 +1,7 @@
 #include "elements/plpage.h"
 
+#include "elements/plpagecontrol.h"
+
 namespace pl {
 
 namespace {
@@ -20,7 +22,13 @@ int TplPage::ScrollBarPolicy() const {
     return m_scrollingMode == scYes ? sbBarsInFrame | sbAlwaysVertical | sbAlwaysHorizontal : sbBarsInFrame;
 }
 
-bool TplPage::isRootPage() const { return parent() && !dynamic_cast<const TplCustomPanel*>(parent()); }
+bool TplPage::isRootPage() const {
+    return parent() && !m_pageControl && !dynamic_cast<const TplCustomPanel*>(parent());
+}
+
+TplPage::~TplPage() {
+    if (m_pageControl) m_pageControl->detach(this);
+}
 
 void TplPage::setAlign(TAlign a) {
     if (isLoading()) m_alignRead = true;
@@ -31,8 +39,9 @@ void TplPage::loaded() {
     if (!m_alignRead && isRootPage()) TplPanel::setAlign(alClient);
     m_alignRead = false;
     updateScrolling();
-    // Visibility of pages is not stored: a page outside a page control shows.
-    setVisible(true);
+    // Visibility of pages is not stored: a page outside a page control shows;
+    // a tab page only when it is its control's active page.
+    setVisible(!m_pageControl || m_pageControl->activePage() == this);
     TplPanel::loaded();
 }
 

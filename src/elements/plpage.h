@@ -6,6 +6,8 @@
 
 namespace pl {
 
+class TplPageControl;
+
 enum TScrolling : std::uint8_t { scAuto, scYes, scNo };
 template <> const EnumInfo& enumInfo<TScrolling>();
 
@@ -14,12 +16,19 @@ inline constexpr const char* DefaultOutputDirectory = "def_outp";
 class TplPage : public TplPanel {
 public:
     TplPage();
+    ~TplPage() override;
     std::string_view className() const override { return "TplPage"; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 
     // The page whose parent is the document window.
     bool isRootPage() const;
+    // The page control this page belongs to (a tab page), or none.
+    TplPageControl* pageControl() const { return m_pageControl; }
+    bool IsPagedPage() const override { return m_pageControl != nullptr; }
+    // The root page, or a nested page shown in a frame: a document of its own.
+    bool ownDocumentPage() const { return isRootPage() || (m_useIFrame && !m_pageControl); }
+    bool isStored() const override { return m_pageControl == nullptr; } // written inside its page control
 
 #define PL_PAGE_TEXT(Get, Set, field)                                                                               \
     QString Get() const { return field; }                                                                            \
@@ -82,6 +91,8 @@ private:
     int m_pageIndex = 0, m_vertPosition = 0, m_horzPosition = 0;
     TScrolling m_scrollingMode = scAuto;
     bool m_alignRead = false; // a root page without a stored Align fills the window
+    friend class TplPageControl;
+    TplPageControl* m_pageControl = nullptr;
 };
 
 } // namespace pl

@@ -266,9 +266,9 @@ const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"}
 
 struct PageWriter {
     Run& run;
-    const GenNode& page;
+    const GenNode& page;       // the body of the file: the enclosing own document
+    const GenNode* shown = nullptr; // the page the file shows (a tab page or the body)
     QStringList rules[4];
-    bool usesOneByOne = false;
 
     QString base(const GenNode& n) const {
         if (n.ownStyles) return n.name;
@@ -315,12 +315,20 @@ struct PageWriter {
             return;
         }
         QString tag = isBody ? QStringLiteral("body") : QStringLiteral("div");
+        const bool frame = !isBody && n.ownDocument;
+        if (frame) tag = QStringLiteral("iframe");
         QStringList style;
-        const GenNode* p = n.parent;
+        const GenNode* p = n.layoutParent();
         if (!isBody) {
             style << (n.align == QLatin1String("top") ? QStringLiteral("position:relative")
                                                      : QStringLiteral("position:absolute"));
-            if (!(n.autoWidth && n.autoHeight) && !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
+            const QString scrolling = n.prop(QStringLiteral("Scrolling"));
+            if (n.className == QLatin1String("TplPage") && !frame && !n.tabPage)
+                style << (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
+                          : scrolling == QLatin1String("scNo") ? QStringLiteral("overflow:hidden")
+                                                               : QStringLiteral("overflow:auto"));
+            else if (!frame && !(n.autoWidth && n.autoHeight) &&
+                     !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
                 style << QStringLiteral("overflow:hidden");
             if (n.align != QLatin1String("top")) {
                 const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
@@ -332,7 +340,9 @@ struct PageWriter {
                 if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
                 if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
             }
-            if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
+            if (n.dynamicTab)
+                style << QStringLiteral("display:none");
+            else if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
                 style << QStringLiteral("display:none");
             else if (n.has(QStringLiteral("NeedBlock")))
                 style << QStringLiteral("display:block");
@@ -343,7 +353,21 @@ struct PageWriter {
         QString styleText = style.join(QLatin1Char(';'));
         if (!styleText.isEmpty()) styleText += QLatin1Char(';');
         styleText += layout;
-        if (isBody) attrs += QStringLiteral(" vlink=\"#0000FF\"");
+        if (isBody) {
+            attrs += QStringLiteral(" vlink=\"#0000FF\"");
+            const QString sc = n.prop(QStringLiteral("Scrolling"));
+            if (sc == QLatin1String("scYes")) attrs += QStringLiteral(" scroll=\"yes\"");
+            if (sc == QLatin1String("scNo")) attrs += QStringLiteral(" scroll=\"no\"");
+        }
+        if (frame) {
+            const QString sc = n.prop(QStringLiteral("Scrolling"));
+            attrs += QStringLiteral(" frameborder=\"0\" name=\"") + n.name +
+                     QStringLiteral("\" allowtransparency=\"true\" scrolling=\"") +
+                     (sc == QLatin1String("scYes") ? QStringLiteral("yes") : sc == QLatin1String("scNo") ? QStringLiteral("no") : QStringLiteral("auto")) +
+                     QStringLiteral("\" src=\"") + n.fileName + QLatin1Char('"');
+        }
+        if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
+        if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
         if (!b.isEmpty()) attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm\"");
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
@@ -361,16 +385,25 @@ struct PageWriter {
         out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
         if (isBody) out += QStringLiteral("%BODYSTART%");
         QString inner;
-        for (const auto& c : n.children) element(*c, depth + 1, inner);
+        if (!frame) // a framed page's content is its own file
+            for (const auto& c : n.children) element(*c, depth + 1, inner);
         if (!inner.isEmpty()) out += nl + inner + indent;
         out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
     }
 
+    // The nodes of this file: everything below the body, except tab pages
+    // other than the ones on the way to the page shown, style sheets, and
+    // the content of framed pages (written as files of their own).
     void include(GenNode& n, bool inside) {
-        const bool isPageNode = n.isPage && &n != &page;
-        n.included = inside && !isPageNode && n.className != QLatin1String("TplStyleSheet");
-        if (&n == &page) n.included = true;
-        for (auto& c : n.children) include(*c, n.included);
+        bool in = inside && n.className != QLatin1String("TplStyleSheet");
+        if (in && n.embeddedTab) {
+            in = false;
+            for (const GenNode* s = shown; s; s = s->parent)
+                if (s == &n) in = true;
+        }
+        n.included = in || &n == &page;
+        const bool descend = n.included && !(n.ownDocument && &n != &page);
+        for (auto& c : n.children) include(*c, descend);
     }
 
     QString styleRules() {
@@ -421,8 +454,8 @@ void computeStateCSS(GenNode& n) {
     for (auto& c : n.children) computeStateCSS(*c);
 }
 
-QString pageText(Run& run, GenNode& page, const QString& cssName, QString& rulesOut) {
-    PageWriter w{run, page, {}, false};
+QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, QString& rulesOut) {
+    PageWriter w{run, page, &shown, {}};
     w.include(page, true);
     QString body;
     w.element(page, run.compact ? 0 : 1, body);
@@ -507,11 +540,18 @@ QByteArray scriptLibrary() {
     return f.readAll();
 }
 
+GenNode& bodyOf(GenNode& n) {
+    GenNode* b = &n;
+    while (b && !b->ownDocument) b = b->parent;
+    return b ? *b : n;
+}
+
 void writePages(Run& run, GenNode& n) {
     for (auto& c : n.children) writePages(run, *c);
-    if (!n.isPage) return;
+    if (!n.isPage || n.hasEmbeddedPages) return;
+    GenNode& body = bodyOf(n);
     QString cssName;
-    const QString css = n.prop(QStringLiteral("GeneratedCSSFile"));
+    const QString css = body.prop(QStringLiteral("GeneratedCSSFile"));
     if (!css.isEmpty()) {
         QString name = css;
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -520,11 +560,11 @@ void writePages(Run& run, GenNode& n) {
         if (!(name.size() > 1 && name[1] == QLatin1Char(':')) && insideFolder(run.folder, name, full))
             cssName = name;
         else if (!(name.size() > 1 && name[1] == QLatin1Char(':')))
-            run.warnings->addWarning(n.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
+            run.warnings->addWarning(body.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
     }
     // The style rules go into the sheet, the page links it.
     QString rules;
-    const QString text = pageText(run, n, cssName, rules);
+    const QString text = pageText(run, body, n, cssName, rules);
     writeFile(n.fileName, finish(text));
     if (!cssName.isEmpty()) writeFile(cssName, finish(rules));
 }

@@ -4,6 +4,7 @@
 #include "platform/control.h"
 
 #include <QHash>
+#include <functional>
 #include <algorithm>
 
 namespace pl {
@@ -169,7 +170,7 @@ void box(GenNode& n) {
     n.clientTop = n.prop(QStringLiteral("ClientTop")).toInt();
     n.clientRight = n.prop(QStringLiteral("ClientRight")).toInt();
     n.clientBottom = n.prop(QStringLiteral("ClientBottom")).toInt();
-    const GenNode* p = n.parent;
+    const GenNode* p = n.layoutParent();
     const int pw = p ? p->width : 0, ph = p ? p->height : 0;
     n.width = n.prop(QStringLiteral("Width")).toInt();
     n.height = n.prop(QStringLiteral("Height")).toInt();
@@ -186,12 +187,27 @@ void box(GenNode& n) {
 void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
     box(n);
     if (n.has(QStringLiteral("Use"))) n.useNode = index.value(n.prop(QStringLiteral("Use")), nullptr);
-    n.isPage = n.className == QLatin1String("TplPage") &&
-               (!n.parent || !n.parent->className.startsWith(QLatin1String("Tpl")) ||
-                n.is(QStringLiteral("UseIFrame"), QStringLiteral("True")));
-    if (n.isPage) n.fileName = n.name + (n.is(QStringLiteral("IsPHP"), QStringLiteral("True")) ? QStringLiteral(".php")
-                                                                                              : QStringLiteral(".html"));
+    if (n.className == QLatin1String("TplPage")) {
+        const bool inControl = n.parent && n.parent->className == QLatin1String("TplPageControl");
+        n.tabPage = inControl;
+        n.dynamicTab = inControl && n.parent->is(QStringLiteral("DynamicNavigation"), QStringLiteral("True"));
+        n.embeddedTab = inControl && !n.dynamicTab;
+        n.selected = n.is(QStringLiteral("Selected"), QStringLiteral("True"));
+        n.ownDocument = !inControl && (!n.parent || !n.parent->className.startsWith(QLatin1String("Tpl")) ||
+                                       n.is(QStringLiteral("UseIFrame"), QStringLiteral("True")));
+        n.isPage = n.ownDocument || n.embeddedTab;
+    }
     for (auto& c : n.children) prepare(*c, index);
+    // A page whose page control embeds its pages writes their files instead of its own.
+    std::function<bool(const GenNode&)> embeds = [&](const GenNode& x) {
+        for (const auto& c : x.children) {
+            if (c->embeddedTab) return true;
+            if (c->ownDocument) continue;
+            if (!c->isPage && embeds(*c)) return true;
+        }
+        return false;
+    };
+    if (n.isPage) n.hasEmbeddedPages = embeds(n);
     // Reading order: top-aligned children first by Top; others that do not
     // overlap by position, overlapping ones keep their z-order.
     std::vector<std::unique_ptr<GenNode>>& kids = n.children;
@@ -240,6 +256,18 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);
+    // File names: a page's own name, except that the selected page of an
+    // embedded page control takes its enclosing page's file.
+    std::function<void(GenNode&, const GenNode*)> names = [&](GenNode& n, const GenNode* enclosing) {
+        if (n.isPage) {
+            const QString ext = n.is(QStringLiteral("IsPHP"), QStringLiteral("True")) ? QStringLiteral(".php")
+                                                                                      : QStringLiteral(".html");
+            n.fileName = (n.embeddedTab && n.selected && enclosing) ? enclosing->fileName : n.name + ext;
+            enclosing = &n;
+        }
+        for (auto& c : n.children) names(*c, enclosing);
+    };
+    names(*root, nullptr);
     return root;
 }
 

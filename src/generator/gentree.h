@@ -29,6 +29,16 @@ struct GenNode {
     QString stateCSS[4];
     bool ownStyles = false, classRules = false;
     bool isPage = false, included = false;
+    bool ownDocument = false; // root page or framed page: a document of its own
+    bool tabPage = false, embeddedTab = false, dynamicTab = false, selected = false;
+    bool hasEmbeddedPages = false;
+    // The element whose box the CSS offsets are relative to (a page control
+    // has no element: its pages sit in its parent).
+    const GenNode* layoutParent() const {
+        const GenNode* p = parent;
+        while (p && p->className == QLatin1String("TplPageControl")) p = p->parent;
+        return p;
+    }
     QString fileName, tag, attrs, kindStyle, content;
 
     bool has(const QString& p) const { return props.contains(p); }

@@ -1,6 +1,7 @@
 #include "generator/snapshot.h"
 
 #include "documents/pagecontainer.h"
+#include "elements/plpagecontrol.h"
 #include "model/messages.h"
 #include "model/resolve.h"
 
@@ -57,6 +58,11 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     if (mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
     if (mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
     if (e.StretchesWithWindow()) addTrue(out, prefix, "VariableSize");
+    if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->pageControl()) {
+        const TplPageControl* pc = page->pageControl();
+        if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());
+        if (pc->initiallySelected() == page) addTrue(out, prefix, "Selected");
+    }
 }
 
 // Per-state computed properties: the state's content box.

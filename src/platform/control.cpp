@@ -253,6 +253,13 @@ void TControlBase::setBounds(int l, int t, int w, int h) {
     if (old != m_bounds) boundsChanged(old);
 }
 
+std::vector<const TControlBase*> TControlBase::streamedChildren() const {
+    std::vector<const TControlBase*> out;
+    for (const TControlBase* c : m_children)
+        if (c->isStored()) out.push_back(c);
+    return out;
+}
+
 void TControlBase::setAlign(TAlign a) { m_align = a; }
 void TControlBase::setAnchors(TAnchors a) { m_anchors = a; }
 void TControlBase::setVisible(bool v) { m_visible = v; }

@@ -190,6 +190,8 @@ public:
 
     // Whether the control is written when its parent is (the designer's overlay is not).
     virtual bool isStored() const { return true; }
+    // The components written inside this one's object block.
+    virtual std::vector<const TControlBase*> streamedChildren() const;
 
 protected:
     virtual void validateName(const QString& name) const;

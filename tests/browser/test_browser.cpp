@@ -41,6 +41,8 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
         const int ml = e->resolvedMargin(3), mt = e->resolvedMargin(1);
         const int mr = e->resolvedMargin(4), mb = e->resolvedMargin(2);
         out.insert(e->name(), QRect(at.x() + ml, at.y() + mt, e->width() - ml - mr, e->height() - mt - mb));
+        // A framed page's content is a document of its own.
+        if (auto* page = dynamic_cast<const TplPage*>(e); page && page->ownDocumentPage()) continue;
         expected(*e, at, out);
     }
 }
@@ -53,6 +55,7 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
     const QStringList docs = {QStringLiteral(PAGELOOM_FIXTURES "/layout/anchors-centre.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/layout/align-collapse.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/generator/pages.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
     for (const QString& path : docs) {
         SCOPED_TRACE(path.toStdString());

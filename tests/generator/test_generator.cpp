@@ -56,6 +56,9 @@ TEST(GeneratorGolden, PagesMatch) {
         {"styles-use.dfm", false, {"index.html"}},
         {"styles-use.dfm", true, {"index.html"}},
         {"sheet.dfm", false, {"index.html", "styles/site.css"}},
+        // Embedded tab pages: the selected one takes the enclosing file, the
+        // others get files of their own; a framed page is a file of its own.
+        {"pages.dfm", false, {"index.html", "News.html", "Frame.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);

@@ -1,0 +1,49 @@
+// A page control groups pages of which one is shown at a time. Its pages are
+// siblings of it in the element tree, stacked at one place; in documents they
+// are written inside the page control's block.
+#pragma once
+
+#include "elements/plpage.h"
+
+namespace pl {
+
+class TplPageControl : public TplCustomPanel {
+public:
+    TplPageControl();
+    ~TplPageControl() override;
+    std::string_view className() const override { return "TplPageControl"; }
+    static const ClassProps& staticProps();
+    const ClassProps& classProps() const override { return staticProps(); }
+
+    const std::vector<TplPage*>& pages() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
+    TplPage* activePage() const { return m_active; }
+    void setActivePage(TplPage* page);
+    QString activePageName() const { return m_active ? m_active->name() : QString(); }
+    void setActivePageName(const QString& name);
+    bool selectFirstTab() const { return m_selectFirstTab; }
+    void setSelectFirstTab(bool v) { m_selectFirstTab = v; }
+    bool fixedHeight() const { return m_fixedHeight; }
+    void setFixedHeight(bool v);
+    bool dynamicNavigation() const { return m_dynamicNavigation; }
+    void setDynamicNavigation(bool v) { m_dynamicNavigation = v; }
+    // The page the generated page starts with.
+    TplPage* initiallySelected() const;
+
+    void attach(TplPage* page);
+    void detach(TplPage* page);
+    void loaded() override;
+    std::vector<const TControlBase*> streamedChildren() const override;
+    bool EffectsMayRaster() const override { return false; }
+
+protected:
+    void childInserted(TControlBase* c) override;
+
+private:
+    std::vector<TplPage*> m_pages;
+    TplPage* m_active = nullptr;
+    QString m_pendingActive;
+    bool m_selectFirstTab = true, m_fixedHeight = false, m_dynamicNavigation = false;
+};
+
+} // namespace pl
