@@ -1,5 +1,6 @@
 #include "elements/plpage.h"
 
+#include "elements/htmlrout.h"
 #include "elements/plpagecontrol.h"
 
 namespace pl {
@@ -11,6 +12,47 @@ constexpr std::string_view scrollingNames[] = {"scAuto", "scYes", "scNo"};
 template <> const EnumInfo& enumInfo<TScrolling>() {
     static const EnumInfo i{"TScrolling", scrollingNames};
     return i;
+}
+
+QString DerivedScriptLibraryName(const QString& setting) {
+    if (setting.isEmpty() || IsAbsoluteName(setting)) return QStringLiteral("pageloom.js");
+    QString name = setting;
+    if (!name.toLower().contains(QLatin1String(".js"))) name += QStringLiteral(".js");
+    return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString DerivedStyleSheetName(const QString& setting) {
+    if (setting.isEmpty() || IsAbsoluteName(setting)) return QString();
+    QString name = setting;
+    if (!name.toLower().contains(QLatin1String(".css"))) name += QStringLiteral(".css");
+    return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString DerivedImageFolder(const QString& setting) {
+    QString name = (setting.isEmpty() || IsAbsoluteName(setting)) ? QStringLiteral(".") : setting;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!name.endsWith(QLatin1Char('\\'))) name += QLatin1Char('\\');
+    return name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+void TplPage::setOutputDirectory(const QString& v) {
+    QString value = v;
+    if (value != QLatin1String(DefaultOutputDirectory)) {
+        if (!value.isEmpty() && !value.endsWith(QLatin1Char('\\')) && !value.endsWith(QLatin1Char('/')))
+            value += QLatin1Char('\\');
+        value.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        // The folder it would get anyway is not stored.
+        m_outputDirectory = QString::fromLatin1(DefaultOutputDirectory);
+        if (value == outputFolder() || value.isEmpty()) return;
+    }
+    m_outputDirectory = value;
+}
+
+QString TplPage::outputFolder() const {
+    if (m_outputDirectory != QLatin1String(DefaultOutputDirectory)) return m_outputDirectory;
+    for (const TControlBase* p = parent(); p; p = p->parent())
+        if (auto* page = dynamic_cast<const TplPage*>(p)) return page->outputFolder();
+    return QStringLiteral("PAGELOOM_") + name() + QLatin1Char('\\');
 }
 
 TplPage::TplPage() {

@@ -13,6 +13,12 @@ template <> const EnumInfo& enumInfo<TScrolling>();
 
 inline constexpr const char* DefaultOutputDirectory = "def_outp";
 
+// Names of generated files from the page settings (absolute names fall back
+// to the defaults; separators become "/").
+QString DerivedScriptLibraryName(const QString& setting); // "pageloom.js" by default
+QString DerivedStyleSheetName(const QString& setting);    // empty: styles stay in the page
+QString DerivedImageFolder(const QString& setting);       // "./" by default
+
 class TplPage : public TplPanel {
 public:
     TplPage();
@@ -34,7 +40,16 @@ public:
     QString Get() const { return field; }                                                                            \
     void Set(const QString& v) { field = v; }
     PL_PAGE_TEXT(title, setTitle, m_title)
-    PL_PAGE_TEXT(outputDirectory, setOutputDirectory, m_outputDirectory)
+    QString outputDirectory() const { return m_outputDirectory; }
+    // A folder other than the derived one is stored with a trailing "\" and
+    // backslashes; the derived one is stored as "def_outp".
+    void setOutputDirectory(const QString& v);
+    // The folder the page's files go to: its own setting, else the nearest
+    // enclosing page's, else "PAGELOOM_" + page name + "\".
+    QString outputFolder() const;
+    QString scriptLibraryName() const { return DerivedScriptLibraryName(m_generatedJavaScriptFile); }
+    QString styleSheetName() const { return DerivedStyleSheetName(m_generatedCSSFile); }
+    QString imageFolderName() const { return DerivedImageFolder(m_generatedImageFolder); }
     PL_PAGE_TEXT(htmlHead, setHtmlHead, m_htmlHead)
     PL_PAGE_TEXT(htmlBody, setHtmlBody, m_htmlBody)
     PL_PAGE_TEXT(htmlTop, setHtmlTop, m_htmlTop)

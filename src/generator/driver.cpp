@@ -2,6 +2,7 @@
 
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
+#include "elements/plpage.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
 #include "model/cssvalues.h"
@@ -59,6 +60,8 @@ struct Run {
     std::uint32_t lastKey = 0;
     bool compact = false;
     TWarnings* warnings = nullptr;
+    QString library = QStringLiteral("pageloom.js");
+    QByteArray libraryText;
 };
 Run* g_run = nullptr;
 
@@ -500,7 +503,7 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     }
     if (!lookup("HTMLHead").isEmpty()) head << lookup("HTMLHead");
 
-    const QString lib = QStringLiteral("pageloom.js");
+    const QString lib = run.library;
     QString bodyStart = QStringLiteral("<script type=\"text/javascript\" src=\"") + lib + QStringLiteral("\"></script>");
     if (body.contains(QLatin1String("onebyone.gif"))) bodyStart += QStringLiteral("<script type=\"text/javascript\">preload('onebyone.gif');</script>");
     if (!body.contains(QLatin1String("<noscript")))
@@ -550,23 +553,29 @@ void writePages(Run& run, GenNode& n) {
     for (auto& c : n.children) writePages(run, *c);
     if (!n.isPage || n.hasEmbeddedPages) return;
     GenNode& body = bodyOf(n);
-    QString cssName;
-    const QString css = body.prop(QStringLiteral("GeneratedCSSFile"));
-    if (!css.isEmpty()) {
-        QString name = css;
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!name.toLower().contains(QLatin1String(".css"))) name += QStringLiteral(".css");
-        QString full;
-        if (!(name.size() > 1 && name[1] == QLatin1Char(':')) && insideFolder(run.folder, name, full))
-            cssName = name;
-        else if (!(name.size() > 1 && name[1] == QLatin1Char(':')))
-            run.warnings->addWarning(body.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
+    // Settings are looked up along the page and its enclosing pages.
+    auto setting = [&](const char* name) {
+        for (const GenNode* p = &body; p; p = p->parent)
+            if (p->className == QLatin1String("TplPage") && p->has(QLatin1String(name))) return p->prop(QLatin1String(name));
+        return QString();
+    };
+    QString cssName = DerivedStyleSheetName(setting("GeneratedCSSFile"));
+    QString full;
+    if (!cssName.isEmpty() && !insideFolder(run.folder, cssName, full)) {
+        run.warnings->addWarning(body.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
+        cssName.clear();
+    }
+    run.library = DerivedScriptLibraryName(setting("GeneratedJavaScriptFile"));
+    if (!insideFolder(run.folder, run.library, full)) {
+        run.warnings->addWarning(body.name, QStringLiteral("has a script library name that leads out of the output folder; \"pageloom.js\" is used."));
+        run.library = QStringLiteral("pageloom.js");
     }
     // The style rules go into the sheet, the page links it.
     QString rules;
     const QString text = pageText(run, body, n, cssName, rules);
     writeFile(n.fileName, finish(text));
     if (!cssName.isEmpty()) writeFile(cssName, finish(rules));
+    writeFile(run.library, run.libraryText);
 }
 
 QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
@@ -576,9 +585,7 @@ QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
     }
     const QString base = PreviewBaseFolder();
     TplPage* page = doc.mainPage();
-    QString dir = page ? page->outputDirectory() : QString();
-    if (!page || dir.isEmpty() || dir == QLatin1String(DefaultOutputDirectory))
-        dir = QStringLiteral("PAGELOOM_") + (page ? page->name() : doc.name()) + QLatin1Char('/');
+    QString dir = page ? page->outputFolder() : QStringLiteral("PAGELOOM_") + doc.name() + QLatin1Char('/');
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     const bool absolute = dir.startsWith(QLatin1Char('/')) || (dir.size() > 1 && dir[1] == QLatin1Char(':'));
@@ -627,7 +634,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         if (options.outputFolder.isEmpty())
             QFile::setPermissions(PreviewBaseFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         seedCache(run.folder);
-        const QByteArray library = scriptLibrary();
+        run.libraryText = scriptLibrary();
         g_run = &run;
         struct Uninstall {
             ~Uninstall() { g_run = nullptr; }
@@ -636,7 +643,6 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         std::unique_ptr<GenNode> root = BuildGenTree(snapshot);
         computeStateCSS(*root);
         writePages(run, *root);
-        writeFile(QStringLiteral("pageloom.js"), library);
         bool usesGif = false;
         for (const QString& f : run.writtenList)
             if (f.endsWith(QLatin1String(".html")) || f.endsWith(QLatin1String(".php"))) {
