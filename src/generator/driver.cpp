@@ -618,6 +618,12 @@ void seedCache(const QString& folder) {
 } // namespace
 
 ImageSinkFn ImageSink() { return g_run ? &sink : nullptr; }
+
+void AddGenerationWarning(const QString& element, const QString& message) {
+    if (g_run && g_run->warnings) g_run->warnings->addWarning(element, message);
+}
+
+QString GenerationOutputFolder() { return g_run ? g_run->folder : QString(); }
 void ImageWritten() {
     if (g_run) written();
 }

@@ -44,6 +44,10 @@ using ImageSinkFn = SinkAnswer (*)(std::uint32_t crc, const QString& proposedNam
 ImageSinkFn ImageSink(); // nullptr outside a run
 void ImageWritten();
 
+// Adds a line to the warnings of the running generation (nothing outside a run).
+void AddGenerationWarning(const QString& element, const QString& message);
+QString GenerationOutputFolder(); // with a trailing "/"; empty outside a run
+
 // CRC-32 as zlib computes it, continued from `previous`.
 std::uint32_t Crc32(const QByteArray& data, std::uint32_t previous = 0);
 

@@ -1,7 +1,13 @@
 #include "generator/snapshot.h"
 
 #include "documents/pagecontainer.h"
+#include "elements/htmlrout.h"
 #include "elements/plpagecontrol.h"
+#include "generator/driver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include "model/messages.h"
 #include "model/resolve.h"
 
@@ -65,10 +71,78 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     }
 }
 
+QString extensionOf(const QByteArray& b) {
+    if (b.startsWith("\x89PNG")) return QStringLiteral(".png");
+    if (b.startsWith("GIF8")) return QStringLiteral(".gif");
+    if (b.startsWith("\xFF\xD8")) return QStringLiteral(".jpg");
+    if (b.startsWith("BM")) return QStringLiteral(".bmp");
+    return QString();
+}
+
+// The picture bytes of an embedded image: the stream holds the picture's
+// class name first, and bitmaps their size.
+QByteArray embeddedBytes(const QByteArray& data) {
+    if (data.isEmpty()) return {};
+    const int n = quint8(data[0]);
+    if (data.size() < 1 + n) return {};
+    const QByteArray cls = data.mid(1, n);
+    QByteArray rest = data.mid(1 + n);
+    if (cls == "TBitmap" && rest.size() >= 4) rest = rest.mid(4);
+    return rest;
+}
+
+const char* stateSuffixes[] = {"_nm", "_ov", "_dn", "_od"};
+
+// A state's own background picture is copied into the site once per content.
+void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+    const TLocationImage* img = s.backgroundImage();
+    ImageSinkFn sinkFn = ImageSink();
+    if (!img->isSet() || !sinkFn) return;
+    QByteArray bytes;
+    QString ext;
+    if (!img->path().isEmpty()) {
+        QString path = NativePath(img->path());
+        if (!QFileInfo(path).isAbsolute()) {
+            auto* doc = dynamic_cast<TPageContainer*>(e.owner());
+            const QString folder = doc && !doc->fileName().isEmpty() ? QFileInfo(doc->fileName()).absolutePath()
+                                                                      : QDir::currentPath();
+            path = QDir(folder).filePath(path);
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            AddGenerationWarning(e.name(), QStringLiteral(": Linked image file '") + img->path() + QStringLiteral("' cannot be found!"));
+            return;
+        }
+        bytes = f.readAll();
+        ext = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
+    } else {
+        bytes = embeddedBytes(img->pictureData());
+        ext = extensionOf(bytes);
+    }
+    if (bytes.isEmpty() || ext.size() < 2) return;
+    TplPage* root = nullptr;
+    for (TControlBase* p = &e; p; p = p->parent())
+        if (auto* page = dynamic_cast<TplPage*>(p)) root = page;
+    const QString folder = root ? root->imageFolderName() : QStringLiteral("./");
+    const QString proposed = folder + e.imageBaseName() + QLatin1String(stateSuffixes[s.stateIndex() & 3]) + ext;
+    const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
+    if (a.name.isEmpty()) return;
+    if (a.mustWrite) {
+        QFile f(GenerationOutputFolder() + a.name);
+        // Failures while copying are ignored: the page still names the picture.
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        f.close();
+        ImageWritten();
+    }
+    const_cast<TStyle&>(s).GenBackgroundUrl = a.name;
+    out.push_back({prefix + "BackgroundImageUrl", Value::makeString(a.name.toStdString())});
+}
+
 // Per-state computed properties: the state's content box.
 void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& prefix) {
     TplCustomPanel* e = s.ownerElement();
     if (!e || e->isLoading()) return;
+    writeBackgroundImage(s, *e, out, prefix);
     EvaluationStyleScope scope(e, const_cast<TStyle*>(&s));
     TStyle& st = const_cast<TStyle&>(s);
     QSize intrinsic;

@@ -183,3 +183,21 @@ TEST(Generator, TreeReadingOrder) {
     EXPECT_EQ(names.indexOf(QStringLiteral("High")) < names.indexOf(QStringLiteral("Low")), true);
     EXPECT_LT(names.indexOf(QStringLiteral("Under")), names.indexOf(QStringLiteral("Over")));
 }
+
+TEST(Generator, BackgroundPicturesAreCopiedOncePerContent) {
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    auto doc = load(fixture(QStringLiteral("images.dfm")));
+    const GenerationResult r = Generate(*doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // Two elements with the same picture share one file in the image folder.
+    EXPECT_EQ(bytes(out.filePath(QStringLiteral("img/TileA_nm.png"))), bytes(fixture(QStringLiteral("images/tile.png"))));
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("img/TileB_nm.png"))));
+    const QByteArray page = bytes(out.filePath(QStringLiteral("index.html")));
+    EXPECT_TRUE(page.contains(".TileB_nm {background-image:url('img/TileA_nm.png');background-repeat:repeat-x;}"));
+    EXPECT_EQ(r.warnings.lines(), QStringList{QStringLiteral("Lost : Linked image file 'images\\missing.png' cannot be found!")});
+    // Unchanged: the picture is not copied again.
+    const GenerationResult again = Generate(*doc, o);
+    EXPECT_TRUE(again.written.isEmpty()) << again.written.join(QLatin1Char(' ')).toStdString();
+}
