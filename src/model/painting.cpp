@@ -630,8 +630,15 @@ void PaintWindowTree(TplCustomPanel& e, QPainter& p, const QRect& clip) {
         p.drawImage(shown.topLeft(), c.composite, shown.translated(-c.rect.topLeft()));
         p.setCompositionMode(mode);
     }
-    // Child windows are clipped to their parent's window.
-    const QRect inner = clip & VisualRect(e);
+    // Child windows are clipped to their parent's window; an element that
+    // scrolls shows them only in its viewport, beside its bars.
+    QRect inner = clip & VisualRect(e);
+    if (e.isScrolling()) {
+        const TScrollState& s = e.scrollState();
+        const QRect content = e.ContentRect();
+        const QRect viewport(content.topLeft() + QPoint(s.h, s.v), QSize(s.viewW, s.viewH));
+        inner &= viewport.translated(VisualRect(e).topLeft());
+    }
     for (TControlBase* child : e.children())
         if (auto* ce = dynamic_cast<TplCustomPanel*>(child)) PaintWindowTree(*ce, p, inner);
 }

@@ -275,7 +275,7 @@ public:
     virtual bool HasScrollingBackground() const;
     virtual void AdjustMargin(int& /*margin*/, int /*edge*/) const {}
     virtual void InvalidateScrollBars() { ++m_repaints; }
-    virtual void PaintScrollBars(QPainter&, TScrollPart) {}
+    virtual void PaintScrollBars(QPainter& painter, TScrollPart pressed);
     virtual TScrollPart ScrollPartAt(QPoint point) const;
     virtual void ContentExtent(bool inFlow, QSize& extent) const;
     virtual bool ContentOverImage(bool rastered) const;

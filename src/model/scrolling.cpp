@@ -3,6 +3,8 @@
 #include "model/messages.h"
 #include "model/plpanel.h"
 
+#include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 
@@ -250,6 +252,64 @@ void TplCustomPanel::TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs) 
         m_trackPart = spNone;
         return;
     }
+}
+
+namespace {
+
+// A flat button with an arrow pointing in `dir` (0 up, 1 down, 2 left, 3 right).
+void arrowButton(QPainter& p, const QRect& r, int dir, bool pressed) {
+    p.fillRect(r, pressed ? QColor(0xA0, 0xA0, 0xA0) : QColor(0xF0, 0xF0, 0xF0));
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QPoint c = r.center();
+    QPolygon tri;
+    switch (dir) {
+    case 0: tri << QPoint(c.x() - 3, c.y() + 2) << QPoint(c.x() + 3, c.y() + 2) << QPoint(c.x(), c.y() - 2); break;
+    case 1: tri << QPoint(c.x() - 3, c.y() - 2) << QPoint(c.x() + 3, c.y() - 2) << QPoint(c.x(), c.y() + 2); break;
+    case 2: tri << QPoint(c.x() + 2, c.y() - 3) << QPoint(c.x() + 2, c.y() + 3) << QPoint(c.x() - 2, c.y()); break;
+    default: tri << QPoint(c.x() - 2, c.y() - 3) << QPoint(c.x() - 2, c.y() + 3) << QPoint(c.x() + 2, c.y()); break;
+    }
+    p.setBrush(QColor(0x40, 0x40, 0x40));
+    p.setPen(Qt::NoPen);
+    p.drawPolygon(tri);
+    p.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+void TplCustomPanel::PaintScrollBars(QPainter& p, TScrollPart pressed) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect vr = verticalBarRect();
+    if (!vr.isEmpty()) {
+        p.fillRect(vr, QColor(0xE8, 0xE8, 0xE8));
+        const TBarGeometry g = BarGeometry(vr.height(), m_scroll.contentH, m_scroll.viewH, m_scroll.v);
+        if (g.trackLength > 0 || vr.height() >= 2 * ScrollBarThickness) {
+            arrowButton(p, QRect(vr.left(), vr.top(), ScrollBarThickness, ScrollBarThickness), 0, pressed == spUpArrow);
+            arrowButton(p, QRect(vr.left(), vr.bottom() + 1 - ScrollBarThickness, ScrollBarThickness, ScrollBarThickness), 1,
+                        pressed == spDownArrow);
+        }
+        if (g.thumbLength > 0)
+            p.fillRect(QRect(vr.left() + 1, vr.top() + g.trackStart + g.thumbOffset, ScrollBarThickness - 2, g.thumbLength),
+                       pressed == spVertThumb ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
+    }
+    const QRect hr = horizontalBarRect();
+    if (!hr.isEmpty()) {
+        p.fillRect(hr, QColor(0xE8, 0xE8, 0xE8));
+        const TBarGeometry g = BarGeometry(hr.width(), m_scroll.contentW, m_scroll.viewW, m_scroll.h);
+        if (g.trackLength > 0 || hr.width() >= 2 * ScrollBarThickness) {
+            arrowButton(p, QRect(hr.left(), hr.top(), ScrollBarThickness, ScrollBarThickness), 2, pressed == spLeftArrow);
+            arrowButton(p, QRect(hr.right() + 1 - ScrollBarThickness, hr.top(), ScrollBarThickness, ScrollBarThickness), 3,
+                        pressed == spRightArrow);
+        }
+        if (g.thumbLength > 0)
+            p.fillRect(QRect(hr.left() + g.trackStart + g.thumbOffset, hr.top() + 1, g.thumbLength, ScrollBarThickness - 2),
+                       pressed == spHorzThumb ? QColor(0x80, 0x80, 0x80) : QColor(0xC0, 0xC0, 0xC0));
+    }
+    // The corner between two bars.
+    if (!vr.isEmpty() && !hr.isEmpty())
+        p.fillRect(QRect(vr.left(), hr.top(), ScrollBarThickness, ScrollBarThickness), QColor(0xE8, 0xE8, 0xE8));
+    p.restore();
 }
 
 } // namespace pl
