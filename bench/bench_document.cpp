@@ -40,6 +40,8 @@ const std::string& documentText() {
         TPageContainer doc;
         for (int i = 0; i < 10000; ++i) {
             auto* p = new StatePanel;
+            // Built like a reader builds: no layout per property.
+            p->setLoading(true);
             p->setOwner(&doc);
             p->setName(QStringLiteral("Element%1").arg(i + 1));
             p->setParent(doc.mainPage());
@@ -58,6 +60,7 @@ const std::string& documentText() {
                 st->setTextDecoration({ctdUnderline});
                 st->setMargin(1, QStringLiteral("2"));
             }
+            p->setLoading(false);
         }
         return doc.toText();
     }();

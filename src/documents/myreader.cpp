@@ -274,7 +274,17 @@ void TMyReader::finish() {
     const std::vector<TControlBase*> created = std::move(m_created);
     m_created.clear();
     for (TControlBase* c : created) c->setLoading(false);
-    for (TControlBase* c : created) c->loaded();
+    TplCustomPanel::setAlignmentDeferred(true);
+    try {
+        for (TControlBase* c : created) c->loaded();
+    } catch (...) {
+        TplCustomPanel::setAlignmentDeferred(false);
+        throw;
+    }
+    TplCustomPanel::setAlignmentDeferred(false);
+    // Outermost first: a parent places its children, which then place theirs.
+    for (TControlBase* c : created)
+        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AlignControls();
 }
 
 } // namespace pl

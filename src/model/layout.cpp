@@ -56,6 +56,12 @@ TAnchors alignAnchors(const TControlBase* c) {
 
 void TplCustomPanel::setTransformationGrowthSuppressed(bool on) { g_growthSuppressed = on; }
 
+namespace {
+bool g_alignDeferred = false;
+}
+void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
+bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
+
 int TplCustomPanel::inset(int edge) const {
     return resolvedMargin(edge) + effectiveBorderWidth(edge) + resolvedPadding(edge);
 }
@@ -212,6 +218,13 @@ void TplCustomPanel::ReapplyAnchors() {
     const int W = ref.width(), H = ref.height();
     int l = left(), t = top(), w = width(), h = height();
     const int r = m_right == 2147483647 ? W - l - w : m_right;
+    // Place by the size the element will take, so an auto-sized element
+    // keeps its distance to the anchored edge.
+    if (!isLoading() && AppliesChanges() && !g_alignDeferred) {
+        const QSize n = NaturalSize();
+        w = n.width();
+        h = n.height();
+    }
     const int b = m_bottom == 2147483647 ? H - t - h : m_bottom;
     const TAnchors an = effectiveAnchors();
     if (an & anchorBit(akBottom)) {
@@ -235,7 +248,7 @@ void TplCustomPanel::ReapplyAnchors() {
 }
 
 void TplCustomPanel::AdjustSize() {
-    if (isLoading() || !AppliesChanges() || isDestroying()) return;
+    if (isLoading() || !AppliesChanges() || isDestroying() || g_alignDeferred) return;
     auto* p = dynamic_cast<TplCustomPanel*>(parent());
     if (p && align() >= alTop && align() <= alRight) {
         if (p->m_aligning) return;
@@ -251,7 +264,7 @@ void TplCustomPanel::AdjustSize() {
 }
 
 void TplCustomPanel::AlignControls(TControlBase* trigger) {
-    if (m_aligning || m_scrollingNow || isLoading() || isDestroying()) return;
+    if (m_aligning || m_scrollingNow || isLoading() || isDestroying() || g_alignDeferred) return;
     m_aligning = true;
     if (AppliesChanges()) AdjustSize();
     if (children().empty()) {
@@ -291,6 +304,10 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
         if (trigger && trigger->parent() == this && member(trigger)) list.push_back(trigger);
         for (TControlBase* c : children()) {
             if (c == trigger || !member(c)) continue;
+            if (a == alNone) { // unaligned children keep their order
+                list.push_back(c);
+                continue;
+            }
             auto at = std::find_if(list.begin(), list.end(), [&](TControlBase* x) { return before(c, x); });
             list.insert(at, c);
         }

@@ -380,7 +380,8 @@ void dropBehind(TplCustomPanel& e) {
 void dropBehindOfDescendants(TplCustomPanel& e) {
     for (TControlBase* child : e.children()) {
         auto* c = dynamic_cast<TplCustomPanel*>(child);
-        if (!c || c->isDestroying()) continue;
+        // Never painted: nothing cached to drop (and nothing inside it either).
+        if (!c || c->isDestroying() || !c->paintCaches()) continue;
         dropBehind(*c);
         markDirty(*c, VisualRect(*c));
         dropBehindOfDescendants(*c);
@@ -395,7 +396,7 @@ void refreshAbove(TplCustomPanel& e, const QRect& area) {
         const auto& kids = parent->children();
         for (std::size_t i = std::size_t(parent->childIndex(a)) + 1; i < kids.size(); ++i) {
             auto* s = dynamic_cast<TplCustomPanel*>(kids[i]);
-            if (!s || s->isDestroying()) continue;
+            if (!s || s->isDestroying() || !s->paintCaches()) continue;
             const QRect r = VisualRect(*s);
             if (!r.intersects(area)) continue;
             dropBehind(*s);

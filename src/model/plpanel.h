@@ -207,6 +207,10 @@ public:
     void ReapplyAnchors();
     void alignChildren(TControlBase* trigger);
     static void setTransformationGrowthSuppressed(bool on);
+    // While a stream is being finished, elements defer their alignment; the
+    // reader aligns each element once afterwards instead of once per child.
+    static void setAlignmentDeferred(bool on);
+    static bool alignmentDeferred();
 
     // ---- Scrolling elements
     virtual int ScrollBarPolicy() const { return sbBarsInFrame; }
