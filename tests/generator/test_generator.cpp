@@ -59,6 +59,9 @@ TEST(GeneratorGolden, PagesMatch) {
         // Embedded tab pages: the selected one takes the enclosing file, the
         // others get files of their own; a framed page is a file of its own.
         {"pages.dfm", false, {"index.html", "News.html", "Frame.html"}},
+        {"pages.dfm", true, {"index.html", "News.html", "Frame.html"}},
+        // Anchors to every side, stretching and centring.
+        {"anchors.dfm", false, {"index.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
