@@ -40,6 +40,26 @@ const char* usage =
 void out(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
 void err(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
+QString cannotRead(const QString& path, const QString& why) {
+    return msg("READFROMERROR", {path}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why;
+}
+
+// Reads a document for a verb; a read that fails is reported and answers false.
+// Recoverable problems go to stderr under their count line unless `quiet`.
+bool loadDocument(const QString& path, TPageContainer& doc, TWarnings& errors, bool quiet = false) {
+    try {
+        doc.loadFromFile(path, errors);
+    } catch (const PlError& e) {
+        err(cannotRead(path, e.text()));
+        return false;
+    }
+    if (!quiet && errors.lineCount() > 0) {
+        err(msg("READERRORCOUNT", {QString::number(errors.lineCount()), path}));
+        for (const QString& line : errors.lines()) err(line);
+    }
+    return true;
+}
+
 bool readAll(const QString& path, QByteArray& data, QString& why) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -61,7 +81,7 @@ int cmdCheck(const QStringList& args) {
     try {
         doc.loadFromFile(path, errors);
     } catch (const PlError& e) {
-        out(msg("READFROMERROR", {path}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
+        out(cannotRead(path, e.text()));
         return 1;
     }
     out(msg("READERRORCOUNT", {QString::number(errors.lineCount()), path}));
@@ -76,16 +96,7 @@ int cmdSave(const QStringList& args) {
     }
     TPageContainer doc;
     TWarnings errors;
-    try {
-        doc.loadFromFile(args[0], errors);
-    } catch (const PlError& e) {
-        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
-        return 1;
-    }
-    if (errors.lineCount() > 0) {
-        err(msg("READERRORCOUNT", {QString::number(errors.lineCount()), args[0]}));
-        for (const QString& line : errors.lines()) err(line);
-    }
+    if (!loadDocument(args[0], doc, errors)) return 1;
     try {
         doc.saveToFile(args[1]);
     } catch (const PlError& e) {
@@ -104,12 +115,7 @@ int cmdDump(const QStringList& args) {
     }
     TPageContainer doc;
     TWarnings errors;
-    try {
-        doc.loadFromFile(args[0], errors);
-    } catch (const PlError& e) {
-        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
-        return 1;
-    }
+    if (!loadDocument(args[0], doc, errors, true)) return 1;
     if (layout) {
         std::fputs(LayoutDump(doc).toUtf8().constData(), stdout);
         return 0;
@@ -144,16 +150,7 @@ int cmdBuild(const QStringList& args) {
     }
     TPageContainer doc;
     TWarnings errors;
-    try {
-        doc.loadFromFile(docPath, errors);
-    } catch (const PlError& e) {
-        err(msg("READFROMERROR", {docPath}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + e.text());
-        return 1;
-    }
-    if (errors.lineCount() > 0) {
-        err(msg("READERRORCOUNT", {QString::number(errors.lineCount()), docPath}));
-        for (const QString& line : errors.lines()) err(line);
-    }
+    if (!loadDocument(docPath, doc, errors)) return 1;
     const GenerationResult r = Generate(doc, options);
     for (const QString& w : r.warnings.lines()) err(w);
     if (!r.ok) {
@@ -173,7 +170,7 @@ int cmdConvert(const QStringList& args) {
     QByteArray data;
     QString why;
     if (!readAll(args[0], data, why)) {
-        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why);
+        err(cannotRead(args[0], why));
         return 1;
     }
     std::string result;
@@ -200,8 +197,7 @@ int cmdConvert(const QStringList& args) {
             return 2;
         }
     } catch (const stream::StreamError& e) {
-        err(msg("READFROMERROR", {args[0]}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") +
-            QString::fromUtf8(e.what()));
+        err(cannotRead(args[0], QString::fromUtf8(e.what())));
         return 1;
     }
     QSaveFile f(args[1]);
