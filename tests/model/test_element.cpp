@@ -41,27 +41,8 @@ QByteArray documentWith(const std::vector<Obj>& objects) {
     return text.join(QStringLiteral("\r\n")).toUtf8();
 }
 
-// The property lines of a leaf element in a written document, trimmed.
-QStringList elementLines(const std::string& text, const QString& name) {
-    QStringList out;
-    bool inside = false;
-    for (const QString& raw : QString::fromStdString(text).split(QStringLiteral("\r\n"))) {
-        const QString l = raw.trimmed();
-        if (!inside) {
-            inside = l.startsWith(QStringLiteral("object ") + name + QLatin1Char(':'));
-            continue;
-        }
-        if (l == QLatin1String("end") || l.startsWith(QLatin1String("object "))) break;
-        out << l;
-    }
-    return out;
-}
-
-bool hasLineStarting(const QStringList& lines, const QString& prefix) {
-    for (const QString& l : lines)
-        if (l.startsWith(prefix)) return true;
-    return false;
-}
+using test::elementLines;
+using test::hasLineStarting;
 
 // An element kind with the four state styles.
 class StatePanel : public TplPanel {

@@ -32,28 +32,8 @@ QByteArray documentWithPanel(const QStringList& lines) {
     return text.join(QStringLiteral("\r\n")).toUtf8();
 }
 
-// The property lines of element `name` in a written document, trimmed.
-QStringList elementLines(const std::string& text, const QString& name) {
-    const QStringList all = QString::fromStdString(text).split(QStringLiteral("\r\n"));
-    QStringList out;
-    bool inside = false;
-    for (const QString& raw : all) {
-        const QString l = raw.trimmed();
-        if (!inside) {
-            inside = l.startsWith(QStringLiteral("object ") + name + QLatin1Char(':'));
-            continue;
-        }
-        if (l == QLatin1String("end") || l.startsWith(QLatin1String("object "))) break;
-        out << l;
-    }
-    return out;
-}
-
-bool hasLineStarting(const QStringList& lines, const QString& prefix) {
-    for (const QString& l : lines)
-        if (l.startsWith(prefix)) return true;
-    return false;
-}
+using test::elementLines;
+using test::hasLineStarting;
 
 TplPanel* loadedPanel(TPageContainer& doc, const QStringList& lines, TWarnings& warnings) {
     doc.loadFromBytes(documentWithPanel(lines), warnings);
