@@ -192,7 +192,11 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     auto p = [&](const char* name) { return n.prop(P + QLatin1Char('.') + QLatin1String(name)); };
     auto has = [&](const char* name) { return n.has(P + QLatin1Char('.') + QLatin1String(name)); };
     auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
-    if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) d << n.prop(QStringLiteral("InitialProps"));
+    if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
+        QString initial = n.prop(QStringLiteral("InitialProps"));
+        if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
+        d << initial;
+    }
     if (!rastered) {
         if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
         if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), QStringLiteral("url('") + p("BackgroundImageUrl") + QStringLiteral("')"));

@@ -33,6 +33,53 @@ TImageType effectiveImageType(const TplCustomPanel& e) {
     return bitInherit;
 }
 
+// What a document of its own inherits from outside: the values that come
+// from its ancestors rather than from the page or its Use chain.
+QString initialProps(const TplPage& page) {
+    QString out;
+    for (int pi = 0; pi < 40; ++pi) {
+        const TPropChoose p = TPropChoose(pi);
+        if (!propInfo(p).inherited || p == pcBackgroundColor) continue;
+        TCascaded c;
+        const bool defined = ResolveCSS(&page, p, 0, true, c);
+        if (!defined && p != pcTextDecoration) continue;
+        bool outside = c.sourceControl != nullptr;
+        if (c.source) {
+            const TplCustomPanel* owner = static_cast<const TStyle*>(c.source)->ownerElement();
+            outside = true;
+            int hops = 0;
+            for (const TplCustomPanel* u = &page; u && hops < 1000; u = u->use(), ++hops)
+                if (u == owner) outside = false;
+        }
+        if (!outside) continue;
+        if (p == pcColor && c.color == 0) continue;
+        if (p == pcFontStyle && c.fontStyle == cfsNormal) continue;
+        if (p == pcFontWeight && c.fontWeight == cfwNormal) continue;
+        if (p == pcTextDecoration && c.textDecoration.isEmpty()) continue;
+        out += CSSPropertyName(p) + QLatin1Char(':') + ResolvedValueText(p, c) + QLatin1Char(';');
+    }
+    return out;
+}
+
+// Whether a document's text holds server code ("<?"): pages' HTML additions;
+// nested documents are searched on their own; of a page control only the
+// page shown first, or the one holding the tested page.
+bool containsServerCode(const TControlBase& c, const TplPage& tested) {
+    if (auto* page = dynamic_cast<const TplPage*>(&c)) {
+        if (page != &tested && page->ownDocumentPage()) return false;
+        if (page->pageControl() && page->pageControl()->initiallySelected() != page) {
+            bool holdsTested = false;
+            for (const TControlBase* p = &tested; p; p = p->parent())
+                if (p == page) holdsTested = true;
+            if (!holdsTested) return false;
+        }
+        if ((page->htmlTop() + page->htmlHead() + page->htmlBody()).contains(QLatin1String("<?"))) return true;
+    }
+    for (const TControlBase* child : c.children())
+        if (containsServerCode(*child, tested)) return true;
+    return false;
+}
+
 // Element-level computed properties (no element is rastered yet: reason 0).
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     if (effectiveImageType(e) == bitImage) addTrue(out, prefix, "img");
@@ -64,6 +111,11 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     if (mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
     if (mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
     if (e.StretchesWithWindow()) addTrue(out, prefix, "VariableSize");
+    if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->ownDocumentPage()) {
+        const QString initial = initialProps(*page);
+        if (!initial.isEmpty()) out.push_back({prefix + "InitialProps", Value::makeString(initial.toStdString())});
+        if (containsServerCode(*page, *page)) addTrue(out, prefix, "IsPHP");
+    }
     if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->pageControl()) {
         const TplPageControl* pc = page->pageControl();
         if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());

@@ -204,3 +204,19 @@ TEST(Generator, BackgroundPicturesAreCopiedOncePerContent) {
     const GenerationResult again = Generate(*doc, o);
     EXPECT_TRUE(again.written.isEmpty()) << again.written.join(QLatin1Char(' ')).toStdString();
 }
+
+TEST(Generator, ServerCodeMakesAPhpPageAndInheritedValuesStartTheBody) {
+    TPageContainer doc;
+    doc.mainPage()->setHtmlHead(QStringLiteral("<?php session_start(); ?>"));
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.mainPage, out.path() + QStringLiteral("/index.php"));
+    const QByteArray page = bytes(r.mainPage);
+    EXPECT_TRUE(page.contains("<?php session_start(); ?>"));
+    // The window's font reaches the page as its starting style (black and
+    // normal weight and style are left out).
+    EXPECT_TRUE(page.contains(".index_nm {font-family:MS Sans Serif;font-size:11px;}"));
+}
