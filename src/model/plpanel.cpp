@@ -331,6 +331,14 @@ void TplCustomPanel::setFontSizeValue(const QString& size) {
               [&] { st->setFontSize(size); });
 }
 
+void TplCustomPanel::setVisible(bool v) {
+    const bool was = visible();
+    TControlBase::setVisible(v);
+    if (was == v || isLoading() || isDestroying()) return;
+    VisibilityChanged();
+    if (v) NotifyCSSChanged(chShown);
+}
+
 void TplCustomPanel::setImageType(TImageType t) {
     m_imageType = t;
     NotifyCSSChanged(chImageType);

@@ -201,6 +201,8 @@ public:
     void setStretchFlag(bool v) { m_stretchFlag = v; }
     QMargins clientInsets() const; // for the generator
     void setBounds(int left, int top, int width, int height) override;
+    // Showing an element applies everything it skipped while hidden.
+    void setVisible(bool v) override;
     void AdjustSize();
     // Aligns the children inside ContentRect; `trigger` goes first among its Align.
     void AlignControls(TControlBase* trigger = nullptr);
