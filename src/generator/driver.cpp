@@ -354,6 +354,15 @@ struct PageWriter {
             else if (n.has(QStringLiteral("NeedBlock")))
                 style << QStringLiteral("display:block");
         }
+        QString minWidthHolder;
+        if (n.minWidth > 0 && !isBody) {
+            // Browsers without min-width keep the width through an empty block.
+            const int w = n.minWidth - (n.has(QStringLiteral("Style.Width"))
+                                            ? n.width - n.prop(QStringLiteral("Style.Width")).toInt()
+                                            : 0);
+            style << QStringLiteral("min-width:%1px").arg(w);
+            minWidthHolder = QStringLiteral("<div style=\"width:%1px;height:0px;overflow:hidden\"></div>").arg(w);
+        }
         QString attrs;
         const QString b = base(n);
         const QString layout = layoutCSS(n, isBody);
@@ -391,6 +400,7 @@ struct PageWriter {
         }
         out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
         if (isBody) out += QStringLiteral("%BODYSTART%");
+        out += minWidthHolder;
         QString inner;
         if (!frame) // a framed page's content is its own file
             for (const auto& c : n.children) element(*c, depth + 1, inner);

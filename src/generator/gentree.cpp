@@ -268,6 +268,29 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
         for (auto& c : n.children) names(*c, enclosing);
     };
     names(*root, nullptr);
+    // Minimum widths rise through parents that take their width from their
+    // content (auto-width, top-aligned, not a page body); the outermost keeps
+    // the larger of its own and the passed one.
+    auto extra = [](const GenNode& n) {
+        return n.has(QStringLiteral("Style.Width")) ? n.width - n.prop(QStringLiteral("Style.Width")).toInt() : 0;
+    };
+    std::function<void(GenNode&)> minWidths = [&](GenNode& n) {
+        for (auto& c : n.children) minWidths(*c);
+        n.minWidth = std::max(n.minWidth, n.prop(QStringLiteral("Constraints.MinWidth")).toInt());
+        if (n.minWidth <= 0) return;
+        GenNode* top = &n;
+        int w = n.minWidth;
+        while (top->parent && top->parent->autoWidth && top->parent->align == QLatin1String("top") &&
+               top->parent->className != QLatin1String("TplPage")) {
+            top = top->parent;
+            w += extra(*top);
+        }
+        if (top != &n) {
+            top->minWidth = std::max(top->minWidth, w);
+            n.minWidth = 0;
+        }
+    };
+    minWidths(*root);
     return root;
 }
 

@@ -24,6 +24,7 @@ struct GenNode {
     int left = 0, top = 0, width = 0, height = 0;
     int clientLeft = 0, clientTop = 0, clientRight = 0, clientBottom = 0;
     bool autoWidth = false, autoHeight = false;
+    int minWidth = 0; // from Constraints.MinWidth, passed up through auto-width parents
     QString align;                  // "", "top", "bottom", "left", "right", "client"
     bool aLeft = true, aTop = true, aRight = false, aBottom = false;
     QString stateCSS[4];

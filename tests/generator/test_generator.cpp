@@ -220,3 +220,30 @@ TEST(Generator, ServerCodeMakesAPhpPageAndInheritedValuesStartTheBody) {
     // normal weight and style are left out).
     EXPECT_TRUE(page.contains(".index_nm {font-family:MS Sans Serif;font-size:11px;}"));
 }
+
+TEST(Generator, MinimumWidthsRiseThroughAutoWidthParents) {
+    const QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n"
+        "  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        "    object Bar: TplPanel\r\n      Left = 0\r\n      Top = 0\r\n      Width = 400\r\n      Height = 40\r\n"
+        "      Style.Padding = 5\r\n      AutoSizeXY = asNone\r\n      Align = alTop\r\n"
+        "      object Wide: TplPanel\r\n        Left = 5\r\n        Top = 5\r\n        Width = 100\r\n        Height = 20\r\n"
+        "        Constraints.MinWidth = 120\r\n        AutoSizeXY = asNone\r\n      end\r\n"
+        "    end\r\n  end\r\nend\r\n";
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(text, errors);
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray page = bytes(r.mainPage);
+    // The bar carries the child's minimum plus its own padding (outer - client = 10).
+    EXPECT_TRUE(page.contains("id=\"Bar\" style=\"position:relative;overflow:hidden;display:block;min-width:120px;"))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains("<div style=\"width:120px;height:0px;overflow:hidden\"></div>"));
+    EXPECT_FALSE(page.contains("id=\"Wide\" style=\"position:absolute;overflow:hidden;left:5px;top:5px;display:block;min-width"));
+}
