@@ -3,6 +3,9 @@
 #include "elements/htmlrout.h"
 #include "elements/plpagecontrol.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace pl {
 
 namespace {
@@ -77,6 +80,20 @@ void TplPage::setAlign(TAlign a) {
     TplPanel::setAlign(a);
 }
 
+bool TplPage::readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) {
+    if (name == "Caption") {
+        m_legacyPosition = true;
+        return true;
+    }
+    if (name == "DownAnchor") return true;
+    return TplPanel::readCustom(reader, name, value);
+}
+
+void TplPage::boundsChanged(const QRect& old) {
+    TplPanel::boundsChanged(old);
+    if (m_pageControl && m_pageControl->activePage() == this) m_pageControl->activeBoundsChanged(old);
+}
+
 void TplPage::loaded() {
     if (!m_alignRead && isRootPage()) TplPanel::setAlign(alClient);
     m_alignRead = false;
@@ -130,6 +147,48 @@ const ClassProps& TplPage::staticProps() {
         return c;
     }();
     return props;
+}
+
+QString DestinationKey(const TplPage& page) {
+    const TUrlParts u = SplitUrl(page.ftpURL());
+    return u.host.toLower() + u.path;
+}
+
+namespace {
+struct Destinations {
+    QMutex lock;
+    QHash<QString, QHash<QString, quint32>> files;
+};
+Destinations& destinations() {
+    static Destinations d;
+    return d;
+}
+} // namespace
+
+bool UploadCache::lookup(const TplPage& page, const QString& name, quint32 value) {
+    Destinations& d = destinations();
+    QMutexLocker guard(&d.lock);
+    const auto dest = d.files.constFind(DestinationKey(page));
+    if (dest == d.files.constEnd()) return false;
+    if (name == QLatin1String("*")) return !dest->isEmpty();
+    const auto f = dest->constFind(name);
+    return f != dest->constEnd() && *f == value;
+}
+
+void UploadCache::store(const TplPage& page, const QString& name, quint32 value) {
+    Destinations& d = destinations();
+    QMutexLocker guard(&d.lock);
+    QHash<QString, quint32>& dest = d.files[DestinationKey(page)];
+    if (name == QLatin1String("*"))
+        dest.clear();
+    else
+        dest.insert(name, value);
+}
+
+void UploadCache::clear() {
+    Destinations& d = destinations();
+    QMutexLocker guard(&d.lock);
+    d.files.clear();
 }
 
 } // namespace pl

@@ -92,6 +92,14 @@ public:
     void loaded() override;
     void setAlign(TAlign a) override;
 
+    bool readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) override;
+    // Read from an older format whose page positions were relative to the page control.
+    bool hasLegacyPosition() const { return m_legacyPosition; }
+    void clearLegacyPosition() { m_legacyPosition = false; }
+
+protected:
+    void boundsChanged(const QRect& old) override;
+
 private:
     // A framed page is a document of its own with its own scroll bars.
     void updateScrolling() { setScrolling(m_useIFrame && !isRootPage() && m_scrollingMode != scNo); }
@@ -105,9 +113,25 @@ private:
     int m_backgroundSoundLoop = 0;
     int m_pageIndex = 0, m_vertPosition = 0, m_horzPosition = 0;
     TScrolling m_scrollingMode = scAuto;
+    bool m_legacyPosition = false;
     bool m_alignRead = false; // a root page without a stored Align fills the window
     friend class TplPageControl;
     TplPageControl* m_pageControl = nullptr;
+};
+
+// The publishing destination of a page: the lower-case host of its FTP
+// address followed by the path.
+QString DestinationKey(const TplPage& page);
+
+// What was last sent to each destination: file names with a 32-bit value
+// (their checksums), kept for the whole process.
+class UploadCache {
+public:
+    // With name "*": whether the destination has any entry.
+    static bool lookup(const TplPage& page, const QString& name, quint32 value);
+    // With name "*": empties the destination's list.
+    static void store(const TplPage& page, const QString& name, quint32 value);
+    static void clear();
 };
 
 } // namespace pl

@@ -41,15 +41,59 @@ void TplPageControl::childInserted(TControlBase* c) {
 void TplPageControl::setActivePage(TplPage* page) {
     if (page && page->m_pageControl != this) return;
     TplPage* old = m_active;
-    m_active = page;
-    if (old && old != page) old->setVisible(false);
-    if (page) {
-        page->setVisible(true);
-        if (old && old != page) {
-            // Pages share the active page's place and width.
-            page->setBounds(old->left(), old->top(), old->width(), m_fixedHeight ? old->height() : page->height());
-        }
+    if (old == page) {
+        if (page) page->setVisible(true);
+        return;
     }
+    m_active = page;
+    if (old) old->setVisible(false);
+    if (!page) return;
+    page->setVisible(true);
+    if (!old) return;
+    const int d = m_fixedHeight ? 0 : page->height() - old->height();
+    m_switching = true;
+    page->setAlign(old->align());
+    page->setAnchors(old->anchors());
+    page->setBounds(old->left(), old->top(), old->width(), m_fixedHeight ? old->height() : page->height());
+    m_switching = false;
+    growAncestors(d);
+}
+
+void TplPageControl::shareBounds(TplPage& page, bool withHeight) {
+    if (!m_active || &page == m_active) return;
+    const QRect r = m_active->boundsRect();
+    if (page.align() != m_active->align()) page.setAlign(m_active->align());
+    if (page.anchors() != m_active->anchors()) page.setAnchors(m_active->anchors());
+    page.setBounds(r.left(), r.top(), r.width(), withHeight ? r.height() : page.height());
+}
+
+void TplPageControl::activeBoundsChanged(const QRect& old) {
+    if (m_switching || isLoading() || isDestroying()) return;
+    m_switching = true;
+    for (TplPage* p : m_pages) shareBounds(*p, m_fixedHeight);
+    m_switching = false;
+    growAncestors(m_active->height() - old.height());
+}
+
+void TplPageControl::growAncestors(int d) {
+    if (d == 0 || m_fixedHeight || isLoading() || isDestroying()) return;
+    if (align() == alLeft || align() == alRight || align() == alClient) return;
+    // The walk grows every ancestor itself: a growing ancestor that is the
+    // active page of another control must not start a walk of its own.
+    static bool walking = false;
+    if (walking) return;
+    walking = true;
+    for (TControlBase* a = parent(); a; a = a->parent()) {
+        auto* e = dynamic_cast<TplCustomPanel*>(a);
+        if (!e || e->isScrolling() || e->isDestroying()) break;
+        auto* page = dynamic_cast<TplPage*>(e);
+        if (page && !page->pageControl()) break; // a root or nested page keeps its size
+        const TAnchors an = e->effectiveAnchors();
+        if ((an & anchorBit(akTop)) && (an & anchorBit(akBottom))) break;
+        e->setBounds(e->left(), e->top(), e->width(), e->height() + d);
+        if (page && page->pageControl()->activePage() != page) break;
+    }
+    walking = false;
 }
 
 void TplPageControl::setActivePageName(const QString& name) {
@@ -65,8 +109,10 @@ void TplPageControl::setActivePageName(const QString& name) {
 
 void TplPageControl::setFixedHeight(bool v) {
     m_fixedHeight = v;
-    if (v && m_active && !isLoading())
-        for (TplPage* p : m_pages) p->setBounds(m_active->left(), m_active->top(), m_active->width(), m_active->height());
+    if (!v || !m_active || isLoading()) return;
+    m_switching = true;
+    for (TplPage* p : m_pages) shareBounds(*p, true);
+    m_switching = false;
 }
 
 TplPage* TplPageControl::initiallySelected() const {
@@ -76,6 +122,11 @@ TplPage* TplPageControl::initiallySelected() const {
 
 void TplPageControl::loaded() {
     TplCustomPanel::loaded();
+    for (TplPage* p : m_pages)
+        if (p->hasLegacyPosition()) {
+            p->clearLegacyPosition();
+            p->setBounds(p->left() + left(), p->top() + top(), p->width(), p->height());
+        }
     if (!m_pendingActive.isEmpty()) {
         for (TplPage* p : m_pages)
             if (p->name().compare(m_pendingActive, Qt::CaseInsensitive) == 0) m_active = p;

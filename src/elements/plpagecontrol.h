@@ -32,6 +32,11 @@ public:
 
     void attach(TplPage* page);
     void detach(TplPage* page);
+    // The active page moved or was resized: the other pages follow it and,
+    // when it grew or shrank, so do the ancestors.
+    void activeBoundsChanged(const QRect& old);
+    // Grows (d > 0) or shrinks the ancestors of the control by d.
+    void growAncestors(int d);
     void loaded() override;
     std::vector<const TControlBase*> streamedChildren() const override;
     bool EffectsMayRaster() const override { return false; }
@@ -43,7 +48,9 @@ private:
     std::vector<TplPage*> m_pages;
     TplPage* m_active = nullptr;
     QString m_pendingActive;
+    void shareBounds(TplPage& page, bool withHeight);
     bool m_selectFirstTab = true, m_fixedHeight = false, m_dynamicNavigation = false;
+    bool m_switching = false;
 };
 
 } // namespace pl

@@ -276,6 +276,30 @@ struct PageWriter {
     const GenNode& page;       // the body of the file: the enclosing own document
     const GenNode* shown = nullptr; // the page the file shows (a tab page or the body)
     QStringList rules[4];
+    // How much taller each element is in this file than in the document,
+    // because a tab page shown here differs in height from the active one.
+    QHash<const GenNode*, int> growth;
+
+    static bool fixedPage(const GenNode& n) { return n.className == QLatin1String("TplPage") && !n.tabPage; }
+    int grow(const GenNode& n) {
+        int d = 0;
+        for (const auto& c : n.children) {
+            if (!c->included) continue;
+            if (c->className == QLatin1String("TplPageControl")) {
+                for (const auto& tab : c->children)
+                    if (tab->included && tab->tabPage && (tab->embeddedTab || tab->selected))
+                        d += tab->prop(QStringLiteral("HeightDiff")).toInt() + grow(*tab);
+                continue;
+            }
+            const int g = grow(*c);
+            // A page of its own, or an element stretched between top and
+            // bottom, keeps its size: what grows inside it stops there.
+            if (fixedPage(*c) || (c->aTop && c->aBottom)) continue;
+            d += g;
+        }
+        if (d && !fixedPage(n) && !(n.aTop && n.aBottom)) growth.insert(&n, d);
+        return d;
+    }
 
     QString base(const GenNode& n) const {
         if (n.ownStyles) return n.name;
@@ -292,7 +316,8 @@ struct PageWriter {
                 d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(QStringLiteral("Style.") + QLatin1String(k));
         if (!pageBody) {
             const int w = n.has(QStringLiteral("Style.Width")) ? n.prop(QStringLiteral("Style.Width")).toInt() : n.width;
-            const int h = n.has(QStringLiteral("Style.Height")) ? n.prop(QStringLiteral("Style.Height")).toInt() : n.height;
+            const int h = (n.has(QStringLiteral("Style.Height")) ? n.prop(QStringLiteral("Style.Height")).toInt() : n.height) +
+                          growth.value(&n);
             if (!n.autoWidth && !(n.aLeft && n.aRight)) {
                 d << QStringLiteral("width:%1px").arg(w);
                 if (w < 0)
@@ -342,7 +367,7 @@ struct PageWriter {
                 const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
                 if (n.aLeft) style << QStringLiteral("left:%1px").arg(n.left - pcl);
                 if (n.aTop) style << QStringLiteral("top:%1px").arg(n.top - pct);
-                if (n.aBottom) style << QStringLiteral("bottom:%1px").arg(pcb - n.top - n.height);
+                if (n.aBottom) style << QStringLiteral("bottom:%1px").arg(pcb - n.top - n.height - growth.value(&n));
                 if (n.aRight) style << QStringLiteral("right:%1px").arg(pcr - n.left - n.width);
                 if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
                 if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
@@ -472,8 +497,9 @@ void computeStateCSS(GenNode& n) {
 }
 
 QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, QString& rulesOut) {
-    PageWriter w{run, page, &shown, {}};
+    PageWriter w{run, page, &shown, {}, {}};
     w.include(page, true);
+    w.grow(page);
     QString body;
     w.element(page, run.compact ? 0 : 1, body);
     QString rules = w.styleRules();

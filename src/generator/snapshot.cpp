@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <set>
 #include "model/messages.h"
 #include "model/resolve.h"
 
@@ -80,6 +81,22 @@ bool containsServerCode(const TControlBase& c, const TplPage& tested) {
     return false;
 }
 
+// Elements whose size changes in the browser because a page control inside
+// them switches pages of different heights by script.
+std::set<const TControlBase*> g_switchedSize;
+
+void collectSwitchedSize(const TControlBase& c) {
+    if (auto* pc = dynamic_cast<const TplPageControl*>(&c); pc && pc->dynamicNavigation() && !pc->fixedHeight()) {
+        for (const TControlBase* a = pc; a; a = a->parent()) {
+            auto* page = dynamic_cast<const TplPage*>(a);
+            if (page && !page->pageControl()) break;
+            if (!dynamic_cast<const TplCustomPanel*>(a)) break;
+            g_switchedSize.insert(a);
+        }
+    }
+    for (const TControlBase* child : c.children()) collectSwitchedSize(*child);
+}
+
 // Element-level computed properties (no element is rastered yet: reason 0).
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     if (effectiveImageType(e) == bitImage) addTrue(out, prefix, "img");
@@ -110,7 +127,7 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     const int mh = e.resolvedMargin(3) + e.resolvedMargin(4), mv = e.resolvedMargin(1) + e.resolvedMargin(2);
     if (mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
     if (mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
-    if (e.StretchesWithWindow()) addTrue(out, prefix, "VariableSize");
+    if (e.StretchesWithWindow() || g_switchedSize.count(&e)) addTrue(out, prefix, "VariableSize");
     if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->ownDocumentPage()) {
         const QString initial = initialProps(*page);
         if (!initial.isEmpty()) out.push_back({prefix + "InitialProps", Value::makeString(initial.toStdString())});
@@ -232,6 +249,19 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
     }
     if (w != -1 && w != fw) out.push_back({prefix + "Width", Value::makeInt(w)});
     if (h != -1 && h != fh) out.push_back({prefix + "Height", Value::makeInt(h)});
+    // A state of another size needs the anchoring at the right or bottom
+    // written out, so the browser keeps that edge in place.
+    const TAnchors an = e->effectiveAnchors();
+    if (an & (anchorBit(akRight) | anchorBit(akBottom))) {
+        const QSize natural = e->NaturalSize();
+        st.GenRightGap = natural.width();
+        st.GenBottomGap = natural.height();
+        if (s.stateIndex() != 0) {
+            if ((an & anchorBit(akRight)) && natural.width() != e->style()->GenRightGap) addTrue(out, prefix, "NeedRight");
+            if ((an & anchorBit(akBottom)) && natural.height() != e->style()->GenBottomGap)
+                addTrue(out, prefix, "NeedBottom");
+        }
+    }
 }
 
 struct ModeGuard {
@@ -258,6 +288,11 @@ void relayout(TControlBase& c) {
 stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
     ModeGuard guard;
     for (TControlBase* c : doc.children()) relayout(*c);
+    g_switchedSize.clear();
+    collectSwitchedSize(doc);
+    struct Clear {
+        ~Clear() { g_switchedSize.clear(); }
+    } clear;
     return doc.toObjectNode();
 }
 

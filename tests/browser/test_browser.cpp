@@ -1,6 +1,7 @@
 // Generated pages in headless Chromium: every element's box in the browser
 // must be the box the editor's layout gives it.
 #include "documents/pagecontainer.h"
+#include "elements/plpagecontrol.h"
 #include "generator/driver.h"
 
 #include <QDir>
@@ -47,11 +48,59 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
     }
 }
 
+
+// Loads one generated page in Chromium and lists every element whose box
+// differs from the one the layout gives the document as it is now.
+QStringList browserDifferences(const TPageContainer& doc, const QString& pageFile, const QString& folder) {
+    const QString browser = chromium();
+    if (browser.isEmpty()) return {QStringLiteral("chromium is not installed (scripts/setup installs it)")};
+    QFile page(pageFile);
+    if (!page.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read ") + pageFile};
+    QByteArray html = page.readAll();
+    html.replace("</body>", QByteArray(probeScript) + "</body>");
+    QFile probe(QDir(folder).filePath(QStringLiteral("probe.html")));
+    if (!probe.open(QIODevice::WriteOnly)) return {QStringLiteral("cannot write the probe page")};
+    probe.write(html);
+    probe.close();
+
+    QTemporaryDir profile;
+    QProcess p;
+    const QSize size = doc.mainPage()->boundsRect().size();
+    p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                      QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                      QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
+                      QStringLiteral("--hide-scrollbars"),
+                      QStringLiteral("--user-data-dir=") + profile.path(),
+                      QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                      QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
+    if (!p.waitForFinished(60000)) return {QStringLiteral("chromium did not finish")};
+    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
+    const auto m = pre.match(dom);
+    if (!m.hasMatch()) return {QStringLiteral("no probe output; stderr: ") + QString::fromUtf8(p.readAllStandardError())};
+    QMap<QString, QRect> actual;
+    for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() == 5) actual.insert(f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()));
+    }
+    QMap<QString, QRect> want;
+    expected(*doc.mainPage(), QPoint(0, 0), want);
+    QStringList differences;
+    for (auto it = want.cbegin(); it != want.cend(); ++it) {
+        const QRect got = actual.value(it.key());
+        if (got != it.value())
+            differences << QStringLiteral("%1: layout (%2,%3 %4x%5) browser (%6,%7 %8x%9)")
+                               .arg(it.key())
+                               .arg(it->x()).arg(it->y()).arg(it->width()).arg(it->height())
+                               .arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height());
+    }
+    return differences;
+}
+
 } // namespace
 
 TEST(Browser, ElementBoxesMatchTheLayout) {
-    const QString browser = chromium();
-    ASSERT_FALSE(browser.isEmpty()) << "chromium is not installed (scripts/setup installs it)";
+    ASSERT_FALSE(chromium().isEmpty()) << "chromium is not installed (scripts/setup installs it)";
     const QStringList docs = {QStringLiteral(PAGELOOM_FIXTURES "/layout/anchors-centre.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/layout/align-collapse.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
@@ -62,50 +111,34 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
         TPageContainer doc;
         TWarnings errors;
         doc.loadFromFile(path, errors);
-        QTemporaryDir out, profile;
+        QTemporaryDir out;
         GenerationOptions o;
         o.outputFolder = out.path();
         const GenerationResult r = Generate(doc, o);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        QFile page(r.mainPage);
-        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-        QByteArray html = page.readAll();
-        html.replace("</body>", QByteArray(probeScript) + "</body>");
-        QFile probe(out.filePath(QStringLiteral("probe.html")));
-        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
-        probe.write(html);
-        probe.close();
+        const QStringList differences = browserDifferences(doc, r.mainPage, out.path());
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    }
+}
 
-        QProcess p;
-        const QSize size = doc.mainPage()->boundsRect().size();
-        p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                          QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                          QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
-                          QStringLiteral("--hide-scrollbars"),
-                          QStringLiteral("--user-data-dir=") + profile.path(),
-                          QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
-                          QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
-        ASSERT_TRUE(p.waitForFinished(60000)) << "chromium did not finish";
-        const QString dom = QString::fromUtf8(p.readAllStandardOutput());
-        const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
-        const auto m = pre.match(dom);
-        ASSERT_TRUE(m.hasMatch()) << "no probe output; stderr: " << p.readAllStandardError().toStdString();
-        QMap<QString, QRect> actual;
-        for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList f = line.split(QLatin1Char(' '));
-            if (f.size() == 5) actual.insert(f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()));
-        }
-        QMap<QString, QRect> want;
-        expected(*doc.mainPage(), QPoint(0, 0), want);
-        QStringList differences;
-        for (auto it = want.cbegin(); it != want.cend(); ++it) {
-            const QRect got = actual.value(it.key());
-            if (got != it.value())
-                differences << QStringLiteral("%1: layout (%2,%3 %4x%5) browser (%6,%7 %8x%9)")
-                                   .arg(it.key())
-                                   .arg(it->x()).arg(it->y()).arg(it->width()).arg(it->height())
-                                   .arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height());
-        }
+// Each tab page's file shows the page as the editor does when that page is
+// the active one: enclosing elements grow with a taller page.
+TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/tabgrowth.dfm"), errors);
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    auto* tabs = dynamic_cast<TplPageControl*>(doc.findComponent(QStringLiteral("Tabs")));
+    ASSERT_TRUE(tabs);
+    for (TplPage* page : tabs->pages()) {
+        SCOPED_TRACE(page->name().toStdString());
+        tabs->setActivePage(page);
+        const QString file = page == tabs->initiallySelected() ? QStringLiteral("index.html") : page->name() + QStringLiteral(".html");
+        const QStringList differences = browserDifferences(doc, QDir(out.path()).filePath(file), out.path());
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
 }

@@ -88,3 +88,108 @@ TEST(PageControls, PagesLiveBesideTheirControlAndAreWrittenInsideIt) {
     tabs->setSelectFirstTab(true);
     EXPECT_EQ(tabs->initiallySelected(), one);
 }
+
+namespace {
+// index > Outer > Inner > Tabs with pages A (300 high, active) and B (500 high).
+QByteArray nestedTabsDocument(const char* innerAnchors, bool fixedHeight, const char* pageExtra = "") {
+    const QByteArray page = QByteArray("        AutoSizeXY = asNone\r\n        UseIFrame = False\r\n") + pageExtra;
+    return "object PageContainer1: TPageContainer1\r\n"
+           "  MarkContentBegin = True\r\n"
+           "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 800\r\n    Height = 900\r\n"
+           "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+           "    object Outer: TplPanel\r\n      Left = 0\r\n      Top = 0\r\n      Width = 700\r\n      Height = 400\r\n"
+           "      AutoSizeXY = asNone\r\n"
+           "      object Inner: TplPanel\r\n        Left = 0\r\n        Top = 0\r\n        Width = 600\r\n"
+           "        Height = 350\r\n        AutoSizeXY = asNone\r\n" +
+           QByteArray(innerAnchors) +
+           "        object Tabs: TplPageControl\r\n          Left = 20\r\n          Top = 30\r\n"
+           "          Width = 24\r\n          Height = 24\r\n          ActivePage = A\r\n          SelectFirstTab = True\r\n"
+           "          FixedHeight = " + QByteArray(fixedHeight ? "True" : "False") + "\r\n"
+           "          object A: TplPage\r\n            Left = 10\r\n            Top = 10\r\n            Width = 200\r\n"
+           "            Height = 300\r\n" + page + "          end\r\n"
+           "          object B: TplPage\r\n            Left = 10\r\n            Top = 10\r\n            Width = 200\r\n"
+           "            Height = 500\r\n" + page + "          end\r\n"
+           "        end\r\n      end\r\n    end\r\n  end\r\nend\r\n";
+}
+} // namespace
+
+TEST(PageControls, SwitchingToATallerPageGrowsTheAncestors) {
+    struct Case {
+        const char* what;
+        const char* innerAnchors;
+        bool fixedHeight;
+        int inner, outer; // heights after showing B
+    };
+    const Case cases[] = {
+        {"plain", "", false, 550, 600},
+        {"fixed height", "", true, 350, 400},
+        // An element stretched between top and bottom keeps its size and stops the walk.
+        {"inner anchored top and bottom", "        Anchors = [akLeft, akTop, akBottom]\r\n", false, 350, 400},
+    };
+    for (const Case& c : cases) {
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromBytes(nestedTabsDocument(c.innerAnchors, c.fixedHeight), errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+        auto* tabs = dynamic_cast<TplPageControl*>(doc.findComponent(QStringLiteral("Tabs")));
+        auto* b = dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("B")));
+        auto* inner = dynamic_cast<TplCustomPanel*>(doc.findComponent(QStringLiteral("Inner")));
+        auto* outer = dynamic_cast<TplCustomPanel*>(doc.findComponent(QStringLiteral("Outer")));
+        ASSERT_TRUE(tabs && b && inner && outer);
+        tabs->setActivePage(b);
+        EXPECT_EQ(inner->height(), c.inner) << c.what;
+        EXPECT_EQ(outer->height(), c.outer) << c.what;
+        EXPECT_EQ(doc.mainPage()->height(), 900) << c.what; // the root page keeps its size
+        EXPECT_EQ(b->height(), c.fixedHeight ? 300 : 500) << c.what;
+        // Back to A: everything shrinks again.
+        tabs->setActivePage(dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("A"))));
+        EXPECT_EQ(inner->height(), 350) << c.what;
+        EXPECT_EQ(outer->height(), 400) << c.what;
+    }
+}
+
+TEST(PageControls, ResizingTheActivePageMovesTheOthersAndGrowsTheAncestors) {
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(nestedTabsDocument("", false), errors);
+    auto* a = dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("A")));
+    auto* b = dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("B")));
+    auto* inner = dynamic_cast<TplCustomPanel*>(doc.findComponent(QStringLiteral("Inner")));
+    ASSERT_TRUE(a && b && inner);
+    a->setBounds(40, 50, 250, 320);
+    EXPECT_EQ(b->boundsRect(), QRect(40, 50, 250, 500)); // its own height stays
+    EXPECT_EQ(inner->height(), 370);
+}
+
+TEST(PageControls, OlderPagesArePlacedRelativeToTheirControl) {
+    // Older documents stored page positions relative to the control and a Caption.
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(nestedTabsDocument("", false, "        Caption = 'Old'\r\n        DownAnchor = True\r\n"), errors);
+    EXPECT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    auto* a = dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("A")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->left(), 30);
+    EXPECT_EQ(a->top(), 40);
+    EXPECT_EQ(doc.toText().find("Caption = 'Old'"), std::string::npos);
+}
+
+TEST(PageControls, UploadCacheKeepsValuesPerDestination) {
+    TPageContainer doc;
+    TplPage* page = doc.mainPage();
+    UploadCache::clear();
+    page->setFtpURL(QStringLiteral("ftp://user:pw@FTP.Example.com/site"));
+    EXPECT_EQ(DestinationKey(*page), QStringLiteral("ftp.example.com/site"));
+    EXPECT_FALSE(UploadCache::lookup(*page, QStringLiteral("*"), 0));
+    UploadCache::store(*page, QStringLiteral("index.html"), 42);
+    EXPECT_TRUE(UploadCache::lookup(*page, QStringLiteral("index.html"), 42));
+    EXPECT_FALSE(UploadCache::lookup(*page, QStringLiteral("index.html"), 43));
+    EXPECT_TRUE(UploadCache::lookup(*page, QStringLiteral("*"), 0));
+    // Another destination knows nothing of it.
+    page->setFtpURL(QStringLiteral("ftp://other.example.com/site"));
+    EXPECT_FALSE(UploadCache::lookup(*page, QStringLiteral("index.html"), 42));
+    page->setFtpURL(QStringLiteral("ftp://ftp.example.com/site"));
+    UploadCache::store(*page, QStringLiteral("*"), 0);
+    EXPECT_FALSE(UploadCache::lookup(*page, QStringLiteral("*"), 0));
+    UploadCache::clear();
+}

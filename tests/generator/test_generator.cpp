@@ -5,6 +5,7 @@
 #include "documents/pagecontainer.h"
 #include "generator/driver.h"
 #include "generator/gentree.h"
+#include "generator/snapshot.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +63,10 @@ TEST(GeneratorGolden, PagesMatch) {
         {"pages.dfm", true, {"index.html", "News.html", "Frame.html"}},
         // Anchors to every side, stretching and centring.
         {"anchors.dfm", false, {"index.html"}},
+        // A taller tab page makes the element around it taller in its file;
+        // an element anchored at the bottom moves, one stretched between top
+        // and bottom stretches.
+        {"tabgrowth.dfm", false, {"index.html", "Tall.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
@@ -246,4 +251,40 @@ TEST(Generator, MinimumWidthsRiseThroughAutoWidthParents) {
         << page.toStdString();
     EXPECT_TRUE(page.contains("<div style=\"width:120px;height:0px;overflow:hidden\"></div>"));
     EXPECT_FALSE(page.contains("id=\"Wide\" style=\"position:absolute;overflow:hidden;left:5px;top:5px;display:block;min-width"));
+}
+
+TEST(Generator, ScriptSwitchedPagesOfDifferentHeightsMakeTheirAncestorsVariable) {
+    // Box > Tabs (pages switched by script); Other stays outside.
+    auto document = [](bool fixedHeight) {
+        return QByteArray("object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+                          "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+                          "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+                          "    object Other: TplPanel\r\n      Left = 300\r\n      Top = 0\r\n      Width = 50\r\n"
+                          "      Height = 50\r\n      AutoSizeXY = asNone\r\n    end\r\n"
+                          "    object Box: TplPanel\r\n      Left = 0\r\n      Top = 0\r\n      Width = 250\r\n      Height = 200\r\n"
+                          "      AutoSizeXY = asNone\r\n"
+                          "      object Tabs: TplPageControl\r\n        Left = 0\r\n        Top = 0\r\n        Width = 24\r\n"
+                          "        Height = 24\r\n        ActivePage = A\r\n        FixedHeight = ") +
+               (fixedHeight ? "True" : "False") +
+               "\r\n        DynamicNavigation = True\r\n"
+               "        object A: TplPage\r\n          Left = 0\r\n          Top = 0\r\n          Width = 100\r\n"
+               "          Height = 100\r\n          AutoSizeXY = asNone\r\n          UseIFrame = False\r\n        end\r\n"
+               "      end\r\n    end\r\n  end\r\nend\r\n";
+    };
+    for (bool fixedHeight : {false, true}) {
+        SCOPED_TRACE(fixedHeight ? "fixed height" : "pages of their own height");
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromBytes(document(fixedHeight), errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+        const stream::ObjectNode snap = TakeSnapshot(doc);
+        QStringList variable;
+        std::function<void(const stream::ObjectNode&)> walk = [&](const stream::ObjectNode& n) {
+            if (n.find("VariableSize")) variable << QString::fromStdString(n.name);
+            for (const auto& c : n.children) walk(c);
+        };
+        walk(snap);
+        variable.removeAll(QStringLiteral("index")); // the page stretches with the window anyway
+        EXPECT_EQ(variable, fixedHeight ? QStringList{} : (QStringList{QStringLiteral("Box"), QStringLiteral("Tabs")}));
+    }
 }
