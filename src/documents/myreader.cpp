@@ -3,6 +3,7 @@
 #include "documents/pagecontainer.h"
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
+#include "elements/pllink.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 
@@ -24,6 +25,8 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tplpanel"), [] { return new TplPanel; });
         m.insert(QStringLiteral("tplpage"), [] { return new TplPage; });
         m.insert(QStringLiteral("tplpagecontrol"), [] { return new TplPageControl; });
+        m.insert(QStringLiteral("tpllabel"), [] { return new TplLabel; });
+        m.insert(QStringLiteral("tpllink"), [] { return new TplLink; });
         return m;
     }();
     return r;

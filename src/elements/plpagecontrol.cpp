@@ -18,6 +18,24 @@ TplPageControl::~TplPageControl() {
         p->m_pageControl = nullptr;
         delete p;
     }
+    const std::vector<TplCustomPanel*> links = m_links;
+    m_links.clear();
+    for (TplCustomPanel* l : links) l->ReplaceReference(this, nullptr, true);
+}
+
+void TplPageControl::registerLink(TplCustomPanel* link) {
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end()) m_links.push_back(link);
+}
+void TplPageControl::unregisterLink(TplCustomPanel* link) {
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+}
+void TplPageControl::moveLinkToEnd(TplCustomPanel* link) {
+    unregisterLink(link);
+    m_links.push_back(link);
+}
+int TplPageControl::pageIndexOf(const TplPage* page) const {
+    const auto it = std::find(m_pages.begin(), m_pages.end(), page);
+    return it == m_pages.end() ? -1 : int(it - m_pages.begin());
 }
 
 void TplPageControl::attach(TplPage* page) {

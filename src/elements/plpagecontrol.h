@@ -30,6 +30,13 @@ public:
     // The page the generated page starts with.
     TplPage* initiallySelected() const;
 
+    // Links whose target is one of the pages; the one that showed a page last comes last.
+    const std::vector<TplCustomPanel*>& activatingLinks() const { return m_links; }
+    void registerLink(TplCustomPanel* link);
+    void unregisterLink(TplCustomPanel* link);
+    void moveLinkToEnd(TplCustomPanel* link);
+    int pageIndexOf(const TplPage* page) const;
+
     void attach(TplPage* page);
     void detach(TplPage* page);
     // The active page moved or was resized: the other pages follow it and,
@@ -46,6 +53,7 @@ protected:
 
 private:
     std::vector<TplPage*> m_pages;
+    std::vector<TplCustomPanel*> m_links;
     TplPage* m_active = nullptr;
     QString m_pendingActive;
     void shareBounds(TplPage& page, bool withHeight);

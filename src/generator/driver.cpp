@@ -3,7 +3,9 @@
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
 #include "elements/plpage.h"
+#include "elements/markup.h"
 #include "generator/gentree.h"
+#include "generator/linkemit.h"
 #include "generator/snapshot.h"
 #include "model/cssvalues.h"
 #include "model/messages.h"
@@ -275,10 +277,13 @@ struct PageWriter {
     Run& run;
     const GenNode& page;       // the body of the file: the enclosing own document
     const GenNode* shown = nullptr; // the page the file shows (a tab page or the body)
-    QStringList rules[4];
     // How much taller each element is in this file than in the document,
     // because a tab page shown here differs in height from the active one.
-    QHash<const GenNode*, int> growth;
+    QHash<const GenNode*, int> growth = {};
+    QStringList currentPages = {};         // the shown page and the pages around it
+    QSet<const GenNode*> inlineUsed = {}; // elements named in label texts of this file
+    QSet<const GenNode*> withClassRules = {};
+    QStringList classRules[4] = {};      // layout rules of elements whose states change their box
 
     static bool fixedPage(const GenNode& n) { return n.className == QLatin1String("TplPage") && !n.tabPage; }
     int grow(const GenNode& n) {
@@ -302,21 +307,23 @@ struct PageWriter {
     }
 
     QString base(const GenNode& n) const {
-        if (n.ownStyles) return n.name;
+        if (n.ownStyles || withClassRules.contains(&n)) return n.name;
         int hops = 0;
         for (const GenNode* u = n.useNode; u && hops < 1000; u = u->useNode, ++hops)
             if (u->ownStyles) return u->name;
         return QString();
     }
 
-    QString layoutCSS(const GenNode& n, bool pageBody) {
+    QString layoutCSS(const GenNode& n, bool pageBody, int state = 0) {
         QStringList d;
+        const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
         for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
-            if (n.has(QStringLiteral("Style.") + QLatin1String(k)))
-                d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(QStringLiteral("Style.") + QLatin1String(k));
-        if (!pageBody) {
-            const int w = n.has(QStringLiteral("Style.Width")) ? n.prop(QStringLiteral("Style.Width")).toInt() : n.width;
-            const int h = (n.has(QStringLiteral("Style.Height")) ? n.prop(QStringLiteral("Style.Height")).toInt() : n.height) +
+            if (n.has(P + QLatin1String(k)))
+                d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(P + QLatin1String(k));
+        // Other states set their box only when their size differs.
+        if (!pageBody && (state == 0 || n.has(P + QStringLiteral("Width")))) {
+            const int w = n.has(P + QStringLiteral("Width")) ? n.prop(P + QStringLiteral("Width")).toInt() : n.width;
+            const int h = (n.has(P + QStringLiteral("Height")) ? n.prop(P + QStringLiteral("Height")).toInt() : n.height) +
                           growth.value(&n);
             if (!n.autoWidth && !(n.aLeft && n.aRight)) {
                 d << QStringLiteral("width:%1px").arg(w);
@@ -336,6 +343,73 @@ struct PageWriter {
         return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
     }
 
+    // Label text with the tags that name document elements written as
+    // those elements' tags, carrying their classes and link attributes.
+    QString convertContent(const GenNode& label, const QString& text) {
+        const QString blanked = BlankComments(text, QChar(2));
+        QString out;
+        int cursor = 0;
+        TTagScan tag;
+        struct Open {
+            QString name, tag;
+        };
+        std::vector<Open> open;
+        const bool inLink = IsLinkKind(label);
+        auto insideLink = [&] {
+            if (inLink) return true;
+            for (const Open& o : open)
+                if (o.tag == QLatin1String("a")) return true;
+            return false;
+        };
+        while (true) {
+            const bool found = ScanTag(blanked, cursor, tag);
+            out += tag.before;
+            if (!found) break;
+            const GenNode* e = findNoCase(label, tag.name);
+            if (!e || !e->className.startsWith(QLatin1String("Tpl"))) {
+                out += blanked.mid(tag.namePos - (tag.closing ? 2 : 1), cursor - tag.namePos + (tag.closing ? 2 : 1));
+                continue;
+            }
+            if (tag.closing) {
+                for (auto it = open.rbegin(); it != open.rend(); ++it)
+                    if (it->name == tag.name) {
+                        out += QStringLiteral("</") + it->tag + QLatin1Char('>');
+                        open.erase(std::next(it).base());
+                        break;
+                    }
+                continue;
+            }
+            QString t = IsLinkKind(*e) ? LinkTag(*e) : QStringLiteral("div");
+            if (t == QLatin1String("div")) t = QStringLiteral("span");
+            if (t == QLatin1String("input")) t = QStringLiteral("button");
+            if (IsLinkKind(*e) && insideLink()) t = QStringLiteral("span");
+            QString attrs;
+            if (IsLinkKind(*e) && t != QLatin1String("span")) attrs += LinkAttributes(*e, t, currentPages);
+            const QString b = base(*e);
+            if (!b.isEmpty()) {
+                attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm");
+                if (LinkIsDown(*e, currentPages)) attrs += QLatin1Char(' ') + b + QStringLiteral("_dn");
+                attrs += QLatin1Char('"');
+                if (IsLinkKind(*e)) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
+            }
+            inlineUsed.insert(e);
+            out += QLatin1Char('<') + t + attrs + (tag.empty ? QStringLiteral("/>") : QStringLiteral(">"));
+            if (!tag.empty) open.push_back({tag.name, t});
+        }
+        out.remove(QChar(2));
+        return out;
+    }
+
+    static const GenNode* findNoCase(const GenNode& any, const QString& lowerName) {
+        if (const GenNode* e = any.find(lowerName)) return e;
+        const GenNode* root = &any;
+        while (root->parent) root = root->parent;
+        if (!root->index) return nullptr;
+        for (auto it = root->index->cbegin(); it != root->index->cend(); ++it)
+            if (it.key().compare(lowerName, Qt::CaseInsensitive) == 0) return it.value();
+        return nullptr;
+    }
+
     void element(const GenNode& n, int depth, QString& out) {
         if (!n.included) return;
         const bool isBody = &n == &page;
@@ -349,6 +423,8 @@ struct PageWriter {
         QString tag = isBody ? QStringLiteral("body") : QStringLiteral("div");
         const bool frame = !isBody && n.ownDocument;
         if (frame) tag = QStringLiteral("iframe");
+        const bool link = IsLinkKind(n);
+        if (link) tag = LinkTag(n);
         QStringList style;
         const GenNode* p = n.layoutParent();
         if (!isBody) {
@@ -372,11 +448,15 @@ struct PageWriter {
                 if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
                 if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
             }
+            // Inline tags placed as boxes of their own must be blocks.
+            const bool inlineTag = tag == QLatin1String("a") || tag == QLatin1String("input") ||
+                                   tag == QLatin1String("img") || tag == QLatin1String("label");
             if (n.dynamicTab)
                 style << QStringLiteral("display:none");
             else if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
                 style << QStringLiteral("display:none");
-            else if (n.has(QStringLiteral("NeedBlock")))
+            else if (n.has(QStringLiteral("NeedBlock")) ||
+                     (inlineTag && (n.align == QLatin1String("top") || (!n.aLeft && !n.aRight))))
                 style << QStringLiteral("display:block");
         }
         QString minWidthHolder;
@@ -389,8 +469,27 @@ struct PageWriter {
             minWidthHolder = QStringLiteral("<div style=\"width:%1px;height:0px;overflow:hidden\"></div>").arg(w);
         }
         QString attrs;
+        QString layout = layoutCSS(n, isBody);
+        // A state that changes the box needs class rules for every state,
+        // so the script can switch them; the style attribute then keeps none.
+        QString stateLayout[4] = {layout};
+        bool statesChangeBox = false;
+        if (link)
+            for (int st = 1; st < 4; ++st) {
+                stateLayout[st] = layoutCSS(n, isBody, st);
+                if (!stateLayout[st].isEmpty()) statesChangeBox = true;
+            }
+        if (statesChangeBox) {
+            withClassRules.insert(&n);
+            const bool preferDown = PreferDownStylesOf(n);
+            for (int st : {0, preferDown ? 1 : 2, preferDown ? 2 : 1, 3})
+                if (!stateLayout[st].isEmpty())
+                    classRules[st] << QLatin1Char('.') + n.name + QLatin1String(stateSuffix[st]) +
+                                          (run.compact ? QString() : QStringLiteral(" ")) + QLatin1Char('{') +
+                                          dropLastSemicolon(stateLayout[st], run.compact) + QLatin1Char('}');
+            layout.clear();
+        }
         const QString b = base(n);
-        const QString layout = layoutCSS(n, isBody);
         QString styleText = style.join(QLatin1Char(';'));
         if (!styleText.isEmpty()) styleText += QLatin1Char(';');
         styleText += layout;
@@ -409,7 +508,14 @@ struct PageWriter {
         }
         if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
         if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
-        if (!b.isEmpty()) attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm\"");
+        if (link) attrs += LinkAttributes(n, tag, currentPages);
+        const bool down = LinkIsDown(n, currentPages);
+        if (!b.isEmpty())
+            attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm") +
+                     (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
+        if (down) attrs += QStringLiteral(" down=\"true\"");
+        if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
+        if (tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + n.prop(QStringLiteral("Text")) + QLatin1Char('"');
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
         attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
@@ -423,6 +529,10 @@ struct PageWriter {
             s.replace(QLatin1Char('"'), QLatin1Char('\''));
             attrs += QStringLiteral(" style=\"") + s + QLatin1Char('"');
         }
+        if (tag == QLatin1String("input") || tag == QLatin1String("img")) {
+            out += indent + QLatin1Char('<') + tag + attrs + QStringLiteral("/>") + nl;
+            return;
+        }
         out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
         if (isBody) out += QStringLiteral("%BODYSTART%");
         out += minWidthHolder;
@@ -430,7 +540,30 @@ struct PageWriter {
         if (!frame) // a framed page's content is its own file
             for (const auto& c : n.children) element(*c, depth + 1, inner);
         if (!inner.isEmpty()) out += nl + inner + indent;
+        out += textContent(n);
         out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+    }
+
+    // What a label or link shows: its text between what its style puts
+    // before and after it; a rastered one shows its text in the image.
+    QString textContent(const GenNode& n) {
+        const bool label = n.className == QLatin1String("TplLabel") || IsLinkKind(n);
+        if (!label || n.has(QStringLiteral("Style.Rastering"))) return QString();
+        auto styled = [&](const char* name) {
+            const QString key = QStringLiteral("Style.") + QLatin1String(name);
+            const GenNode* source = n.throughStyles(key);
+            return source ? source->prop(key) : QString();
+        };
+        QString text = styled("ContentBefore") + convertContent(n, n.prop(QStringLiteral("Text"))) + styled("ContentAfter");
+        // Lone carriage returns become line ends.
+        QString out;
+        out.reserve(text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            out += text[i];
+            if (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')))
+                out += QLatin1Char('\n');
+        }
+        return out;
     }
 
     // The nodes of this file: everything below the body, except tab pages
@@ -453,34 +586,48 @@ struct PageWriter {
         // each style source along its Use chain; sources come before users.
         std::vector<const GenNode*> order;
         QHash<const GenNode*, QStringList> selectors[4];
+        auto contribute = [&](const GenNode& n) {
+            const QString b = base(n);
+            if (b.isEmpty()) return;
+            std::vector<const GenNode*> chain;
+            int hops = 0;
+            for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+                if (u->ownStyles) chain.push_back(u);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
+            for (int s = 0; s < 4; ++s)
+                for (const GenNode* u : chain) {
+                    QStringList& list = selectors[s][u];
+                    const QString sel = QLatin1Char('.') + b + QLatin1String(stateSuffix[s]);
+                    if (!list.contains(sel)) list << sel;
+                    // Inside a label's text an element changes with the link around it.
+                    if (s > 0 && inlineUsed.contains(&n)) {
+                        const QString within = QLatin1Char('.') + QLatin1String(stateSuffix[s] + 1) + QStringLiteral(" .") + b +
+                                               QStringLiteral("_nm");
+                        if (!list.contains(within)) list << within;
+                    }
+                }
+        };
         std::function<void(const GenNode&)> walk = [&](const GenNode& n) {
             if (!n.included) return;
-            const QString b = base(n);
-            if (!b.isEmpty()) {
-                std::vector<const GenNode*> chain;
-                int hops = 0;
-                for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops)
-                    if (u->ownStyles) chain.push_back(u);
-                for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-                    if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
-                for (int s = 0; s < 4; ++s)
-                    for (const GenNode* u : chain) {
-                        const QString sel = QLatin1Char('.') + b + QLatin1String(stateSuffix[s]);
-                        if (!selectors[s][u].contains(sel)) selectors[s][u] << sel;
-                    }
-            }
+            contribute(n);
             for (const auto& c : n.children) walk(*c);
         };
         walk(page);
+        // Elements named in label texts may lie outside this file (in a style sheet element).
+        for (const GenNode* n : inlineUsed)
+            if (!n->included) contribute(*n);
         QString out;
         const QString sep = run.compact ? QString() : QStringLiteral(" ");
         const QString end = run.compact ? QString() : QStringLiteral("\n");
-        for (int s = 0; s < 4; ++s)
+        for (int s = 0; s < 4; ++s) {
             for (const GenNode* u : order) {
                 if (u->stateCSS[s].isEmpty()) continue;
                 out += selectors[s][u].join(QLatin1Char(',')) + sep + QLatin1Char('{') +
                        dropLastSemicolon(u->stateCSS[s], run.compact) + QLatin1Char('}') + end;
             }
+            for (const QString& rule : classRules[s]) out += rule + end;
+        }
         return out;
     }
 };
@@ -497,7 +644,9 @@ void computeStateCSS(GenNode& n) {
 }
 
 QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, QString& rulesOut) {
-    PageWriter w{run, page, &shown, {}, {}};
+    PageWriter w{run, page, &shown};
+    for (const GenNode* p = &shown; p; p = p->parent)
+        if (p->className == QLatin1String("TplPage")) w.currentPages << p->name;
     w.include(page, true);
     w.grow(page);
     QString body;

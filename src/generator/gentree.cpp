@@ -120,6 +120,18 @@ const GenNode* GenNode::throughStyles(const QString& p) const {
     return nullptr;
 }
 
+GenNode* GenNode::find(const QString& name) const {
+    const GenNode* root = this;
+    while (root->parent) root = root->parent;
+    return root->index ? root->index->value(name, nullptr) : nullptr;
+}
+
+const GenNode* GenNode::topPage() const {
+    for (const GenNode* n = this; n; n = n->parent)
+        if (n->ownDocument) return n;
+    return nullptr;
+}
+
 namespace {
 
 std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index) {
@@ -251,8 +263,10 @@ void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
 } // namespace
 
 std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
-    QHash<QString, GenNode*> index;
+    auto shared = std::make_shared<QHash<QString, GenNode*>>();
+    QHash<QString, GenNode*>& index = *shared;
     auto root = makeNode(snapshot, nullptr, index);
+    root->index = shared;
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);

@@ -4,6 +4,7 @@
 
 #include "stream/objectstream.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,12 @@ struct GenNode {
     bool is(const QString& p, const QString& v) const { return props.contains(p) && props.value(p) == v; }
     // The first node along this one and its Use chain that has the property.
     const GenNode* throughStyles(const QString& p) const;
+    // The node of that name anywhere in the tree (exact case), or none.
+    GenNode* find(const QString& name) const;
+    // The nearest node at or above this one that is a document of its own.
+    const GenNode* topPage() const;
+    // The name index; held by the root only.
+    std::shared_ptr<QHash<QString, GenNode*>> index;
 };
 
 // The text a stream value has in the tree (escaping, colour names, sets).

@@ -55,6 +55,9 @@ TplCustomPanel::~TplCustomPanel() {
     const std::vector<TplCustomPanel*> inlineUsers = m_inlineUsedBy;
     for (TplCustomPanel* u : inlineUsers) u->ReplaceReference(this, nullptr, false);
     m_inlineUsedBy.clear();
+    const std::vector<TplCustomPanel*> targeters = m_targetedBy;
+    m_targetedBy.clear();
+    for (TplCustomPanel* u : targeters) u->ReplaceReference(this, nullptr, true);
     if (m_use) m_use->removeUser(this);
     m_use = nullptr;
     if (g_currentLink == this) g_currentLink = nullptr;
@@ -411,6 +414,13 @@ void TplCustomPanel::addInlineUser(TplCustomPanel* e) {
 }
 void TplCustomPanel::removeInlineUser(TplCustomPanel* e) {
     m_inlineUsedBy.erase(std::remove(m_inlineUsedBy.begin(), m_inlineUsedBy.end(), e), m_inlineUsedBy.end());
+}
+
+void TplCustomPanel::addTargeter(TplCustomPanel* e) {
+    if (std::find(m_targetedBy.begin(), m_targetedBy.end(), e) == m_targetedBy.end()) m_targetedBy.push_back(e);
+}
+void TplCustomPanel::removeTargeter(TplCustomPanel* e) {
+    m_targetedBy.erase(std::remove(m_targetedBy.begin(), m_targetedBy.end(), e), m_targetedBy.end());
 }
 
 void TplCustomPanel::ResolvePendingUse(QStringList* report) {

@@ -100,6 +100,10 @@ public:
     const std::vector<TplCustomPanel*>& usedBy() const { return m_usedBy; }
     const std::vector<TplCustomPanel*>& inlineUsedBy() const { return m_inlineUsedBy; }
     void addInlineUser(TplCustomPanel* e);
+    // Elements that point at this one (link targets); they are told through
+    // ReplaceReference(this, nullptr, true) when it goes.
+    void addTargeter(TplCustomPanel* e);
+    void removeTargeter(TplCustomPanel* e);
     void removeInlineUser(TplCustomPanel* e);
     QString pendingUse() const { return m_pendingUse; }
     void setPendingUse(const QString& name) { m_pendingUse = name; }
@@ -362,7 +366,7 @@ private:
 
     std::array<std::unique_ptr<TStyle>, 4> m_styles;
     TplCustomPanel* m_use = nullptr;
-    std::vector<TplCustomPanel*> m_usedBy, m_inlineUsedBy;
+    std::vector<TplCustomPanel*> m_usedBy, m_inlineUsedBy, m_targetedBy;
     QString m_pendingUse;
     TState m_state = hsNormal;
     bool m_mouseInside = false;

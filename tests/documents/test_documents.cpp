@@ -1,6 +1,7 @@
 // Reading and writing whole documents through the element model.
 #include "documents/myreader.h"
 #include "documents/pagecontainer.h"
+#include "elements/pllink.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 #include "model/resolve.h"
@@ -188,12 +189,12 @@ TEST(DocumentReading, LegacyPropertiesAreConverted) {
     for (const char* old : {"TitleW", "_UTF7", "AutoSize =", "Explicit", "TextOnly", "FullIfEasy", ".Radius =",
                             "DesignSize", "TabOrder", "Center"})
         EXPECT_EQ(text.find(old), std::string::npos) << old;
-    // The old form button became a link with form-button settings; links are
-    // not known yet, so they are the only problems listed.
-    EXPECT_EQ(l.errors.lines(), (QStringList{"Unknown object type TplLink",
-                                             "Error reading FormButton1.FormButtonType: Property FormButtonType "
-                                             "does not exist",
-                                             "Error reading FormButton1.Layout: Property Layout does not exist"}));
+    // The old form button became a submit link drawn as a button.
+    EXPECT_TRUE(l.errors.lines().isEmpty()) << l.errors.text().toStdString();
+    auto* button = dynamic_cast<TplLink*>(element(*l.doc, "FormButton1"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->formButtonType(), fbSubmit);
+    EXPECT_EQ(button->EffectiveLayout(), ltButton);
 }
 
 TEST(DocumentReading, LegacyClassIsReplacedOnlyAsAClassName) {

@@ -1,6 +1,8 @@
 #include "elements/htmlrout.h"
 #include "model/messages.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,10 +14,6 @@
 
 using namespace pl;
 
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
