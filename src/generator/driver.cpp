@@ -322,9 +322,21 @@ struct PageWriter {
                 d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(P + QLatin1String(k));
         // Other states set their box only when their size differs.
         if (!pageBody && (state == 0 || n.has(P + QStringLiteral("Width")))) {
-            const int w = n.has(P + QStringLiteral("Width")) ? n.prop(P + QStringLiteral("Width")).toInt() : n.width;
-            const int h = (n.has(P + QStringLiteral("Height")) ? n.prop(P + QStringLiteral("Height")).toInt() : n.height) +
-                          growth.value(&n);
+            // A state writes its size only where it differs from the state it
+            // falls back to, so an unwritten one is that state's size.
+            auto size = [&](const QString& what, int node) {
+                const bool preferDown = PreferDownStylesOf(n);
+                std::vector<int> chain{state};
+                if (state == 3) chain.insert(chain.end(), {preferDown ? 2 : 1, preferDown ? 1 : 2});
+                if (state != 0) chain.push_back(0);
+                for (int st : chain) {
+                    const QString key = QLatin1String(statePrefix[st]) + QLatin1Char('.') + what;
+                    if (n.has(key)) return n.prop(key).toInt();
+                }
+                return node;
+            };
+            const int w = size(QStringLiteral("Width"), n.width);
+            const int h = size(QStringLiteral("Height"), n.height) + growth.value(&n);
             if (!n.autoWidth && !(n.aLeft && n.aRight)) {
                 d << QStringLiteral("width:%1px").arg(w);
                 if (w < 0)

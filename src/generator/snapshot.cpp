@@ -241,11 +241,17 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
         fw = e->style()->GenWidth;
         fh = e->style()->GenHeight;
     } else if (s.stateIndex() == 3) {
+        // The preferred of over and down if it wrote its size, else the other.
         const TStyle* pref = e->GetStyle(e->PreferDownStyles() ? 2 : 1);
         const TStyle* other = e->GetStyle(e->PreferDownStyles() ? 1 : 2);
-        const TStyle* fb = pref ? pref : other;
-        fw = fb ? fb->GenWidth : e->style()->GenWidth;
-        fh = fb ? fb->GenHeight : e->style()->GenHeight;
+        const TStyle* base = e->style();
+        auto pick = [&](int TStyle::*field) {
+            const bool prefWrote = pref && pref->*field != -1 && pref->*field != base->*field;
+            const TStyle* fb = prefWrote ? pref : other;
+            return fb ? fb->*field : base->*field;
+        };
+        fw = pick(&TStyle::GenWidth);
+        fh = pick(&TStyle::GenHeight);
     }
     if (w != -1 && w != fw) out.push_back({prefix + "Width", Value::makeInt(w)});
     if (h != -1 && h != fh) out.push_back({prefix + "Height", Value::makeInt(h)});

@@ -361,8 +361,11 @@ void paintHiddenPlaceholder(QPainter& p, const QRect& area) {
     p.restore();
 }
 
-QColor formColor(const TControlBase* window) {
-    if (!window) return Qt::white;
+// What shows behind a top-level element: a page is composed over white, as
+// a browser shows a page without a background; other elements over the
+// window's colour.
+QColor formColor(const TplCustomPanel& e, const TControlBase* window) {
+    if (!window || e.className() == "TplPage") return Qt::white;
     return qcolor(TCSSColor(colorToRGB(window->color())));
 }
 
@@ -412,7 +415,7 @@ void refreshAbove(TplCustomPanel& e, const QRect& area) {
 void paintBelow(TplCustomPanel& e, QPainter& p, const QRect& rect) {
     TplCustomPanel* parent = elementParent(e);
     if (!parent) {
-        p.fillRect(rect, formColor(e.parent()));
+        p.fillRect(rect, formColor(e, e.parent()));
         return;
     }
     PaintWindow(*parent, p);

@@ -3,9 +3,11 @@
 #include "documents/pagecontainer.h"
 #include "elements/plpagecontrol.h"
 #include "generator/driver.h"
+#include "generator/warnings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,37 +51,44 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
 }
 
 
-// Loads one generated page in Chromium and lists every element whose box
-// differs from the one the layout gives the document as it is now.
-QStringList browserDifferences(const TPageContainer& doc, const QString& pageFile, const QString& folder) {
+// Loads a generated page with a probe script added at the end of its body and
+// returns what the probe put into <pre id="probe">; an error text starts with "!".
+QString runProbe(const QString& pageFile, const QByteArray& script, QSize window) {
     const QString browser = chromium();
-    if (browser.isEmpty()) return {QStringLiteral("chromium is not installed (scripts/setup installs it)")};
+    if (browser.isEmpty()) return QStringLiteral("!chromium is not installed (scripts/setup installs it)");
     QFile page(pageFile);
-    if (!page.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read ") + pageFile};
+    if (!page.open(QIODevice::ReadOnly)) return QStringLiteral("!cannot read ") + pageFile;
     QByteArray html = page.readAll();
-    html.replace("</body>", QByteArray(probeScript) + "</body>");
-    QFile probe(QDir(folder).filePath(QStringLiteral("probe.html")));
-    if (!probe.open(QIODevice::WriteOnly)) return {QStringLiteral("cannot write the probe page")};
+    html.replace("</body>", script + "</body>");
+    QFile probe(QFileInfo(pageFile).dir().filePath(QStringLiteral("probe.html")));
+    if (!probe.open(QIODevice::WriteOnly)) return QStringLiteral("!cannot write the probe page");
     probe.write(html);
     probe.close();
 
     QTemporaryDir profile;
     QProcess p;
-    const QSize size = doc.mainPage()->boundsRect().size();
     p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                       QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
                       QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
                       QStringLiteral("--hide-scrollbars"),
                       QStringLiteral("--user-data-dir=") + profile.path(),
-                      QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                      QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
                       QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
-    if (!p.waitForFinished(60000)) return {QStringLiteral("chromium did not finish")};
+    if (!p.waitForFinished(60000)) return QStringLiteral("!chromium did not finish");
     const QString dom = QString::fromUtf8(p.readAllStandardOutput());
     const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
     const auto m = pre.match(dom);
-    if (!m.hasMatch()) return {QStringLiteral("no probe output; stderr: ") + QString::fromUtf8(p.readAllStandardError())};
+    if (!m.hasMatch()) return QStringLiteral("!no probe output; stderr: ") + QString::fromUtf8(p.readAllStandardError());
+    return m.captured(1);
+}
+
+// Loads one generated page in Chromium and lists every element whose box
+// differs from the one the layout gives the document as it is now.
+QStringList browserDifferences(const TPageContainer& doc, const QString& pageFile, const QString&) {
+    const QString result = runProbe(pageFile, probeScript, doc.mainPage()->boundsRect().size());
+    if (result.startsWith(QLatin1Char('!'))) return {result.mid(1)};
     QMap<QString, QRect> actual;
-    for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : result.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(' '));
         if (f.size() == 5) actual.insert(f[0], QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()));
     }
@@ -105,6 +114,7 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
                               QStringLiteral(PAGELOOM_FIXTURES "/layout/align-collapse.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/pages.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
     for (const QString& path : docs) {
         SCOPED_TRACE(path.toStdString());
@@ -141,4 +151,50 @@ TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
         const QStringList differences = browserDifferences(doc, QDir(out.path()).filePath(file), out.path());
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The script library in a generated page: hover and down looks switch by
+// class, links switch script-driven pages (the box around them follows the
+// page's height) and a range link steps through its pages.
+TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"), errors);
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];"
+        "function ev(id,type){var e=document.createEvent('MouseEvents');e.initEvent(type,true,true);"
+        "document.getElementById(id).dispatchEvent(e);}"
+        "function cls(id){return id+'='+document.getElementById(id).className;}"
+        "function pages(){return 'P1='+getComputedStyle(document.getElementById('P1')).display+"
+        "' P2='+getComputedStyle(document.getElementById('P2')).display+' Box='+document.getElementById('Box').style.height;}"
+        "out.push(cls('Home')+' '+pages());"
+        "ev('Away','mouseover');out.push(cls('Away')+' '+getComputedStyle(document.getElementById('Away')).color);"
+        "ev('Away','mouseout');out.push(cls('Away'));"
+        "ev('Press','mouseover');out.push(cls('Press')+' '+document.getElementById('Press').offsetWidth);ev('Press','mouseout');"
+        "ev('Tab2','mousedown');ev('Tab2','mouseup');out.push(pages());"
+        "ev('Tab1','mousedown');ev('Tab1','mouseup');out.push(pages());"
+        "ev('Next','mousedown');ev('Next','mouseup');out.push(pages());"
+        "ev('Next','mousedown');ev('Next','mouseup');out.push(pages());"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();"
+        "</script>";
+    const QString result = runProbe(r.mainPage, script, QSize(640, 480));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    const QStringList expected = {
+        // The link to the page shown is down from the start.
+        QStringLiteral("Home=Home_nm Home_dn dn P1=block P2=none Box=198px"),
+        QStringLiteral("Away=Home_nm Home_ov ov rgb(255, 0, 0)"),
+        QStringLiteral("Away=Home_nm"),
+        // Down while hovered, and its over state's padding widens it.
+        QStringLiteral("Press=Press_nm Press_dn Press_ov Press_od dn ov od 80"),
+        QStringLiteral("P1=none P2=block Box=238px"),
+        QStringLiteral("P1=block P2=none Box=198px"),
+        QStringLiteral("P1=none P2=block Box=238px"),
+        QStringLiteral("P1=block P2=none Box=198px"),
+    };
+    EXPECT_EQ(result.split(QLatin1Char('\n')), expected) << result.toStdString();
 }

@@ -67,6 +67,11 @@ TEST(GeneratorGolden, PagesMatch) {
         // an element anchored at the bottom moves, one stretched between top
         // and bottom stretches.
         {"tabgrowth.dfm", false, {"index.html", "Tall.html"}},
+        // Links with state styles: class rules for every state, a state that
+        // changes the box, down marks, targets as href or onclick, a link
+        // named in a label's text, script-switched pages with range links.
+        {"states.dfm", false, {"index.html"}},
+        {"states.dfm", true, {"index.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
