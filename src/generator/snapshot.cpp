@@ -62,7 +62,8 @@ QString initialProps(const TplPage& page) {
     return out;
 }
 
-// Whether a document's text holds server code ("<?"): pages' HTML additions;
+// Whether a document's text holds server code ("<?"): pages' HTML additions
+// and the texts of the elements inside;
 // nested documents are searched on their own; of a page control only the
 // page shown first, or the one holding the tested page.
 bool containsServerCode(const TControlBase& c, const TplPage& tested) {
@@ -75,6 +76,11 @@ bool containsServerCode(const TControlBase& c, const TplPage& tested) {
             if (!holdsTested) return false;
         }
         if ((page->htmlTop() + page->htmlHead() + page->htmlBody()).contains(QLatin1String("<?"))) return true;
+    } else if (auto* e = dynamic_cast<const TplCustomPanel*>(&c)) {
+        // Label text, a link's text and address, raw HTML.
+        QString text;
+        e->GetWideText(text);
+        if (text.contains(QLatin1String("<?"))) return true;
     }
     for (const TControlBase* child : c.children())
         if (containsServerCode(*child, tested)) return true;

@@ -293,3 +293,45 @@ TEST(Generator, ScriptSwitchedPagesOfDifferentHeightsMakeTheirAncestorsVariable)
         EXPECT_EQ(variable, fixedHeight ? QStringList{} : (QStringList{QStringLiteral("Box"), QStringLiteral("Tabs")}));
     }
 }
+
+TEST(Generator, ServerCodeInElementTextsMakesAPhpPage) {
+    // Server code in a label, in a link's address, or only on a tab page that is not shown first.
+    auto document = [](const char* element) {
+        return QByteArray("object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+                          "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+                          "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n") +
+               element + "  end\r\nend\r\n";
+    };
+    const QByteArray label = "    object Code: TplLabel\r\n      Left = 0\r\n      Top = 0\r\n      Width = 100\r\n"
+                             "      Height = 20\r\n      AutoSizeXY = asNone\r\n      Text = 'Hello <?php echo $x; ?>'\r\n    end\r\n";
+    const QByteArray link = "    object Go: TplLink\r\n      Left = 0\r\n      Top = 0\r\n      Width = 100\r\n"
+                            "      Height = 20\r\n      AutoSizeXY = asNone\r\n      Text = 'Go'\r\n"
+                            "      Link = 'page.php?id=<?=$id?>'\r\n    end\r\n";
+    const QByteArray hiddenTab =
+        "    object Tabs: TplPageControl\r\n      Left = 0\r\n      Top = 0\r\n      Width = 24\r\n      Height = 24\r\n"
+        "      ActivePage = A\r\n      FixedHeight = False\r\n"
+        "      object A: TplPage\r\n        Left = 0\r\n        Top = 0\r\n        Width = 100\r\n        Height = 100\r\n"
+        "        AutoSizeXY = asNone\r\n        UseIFrame = False\r\n      end\r\n"
+        "      object B: TplPage\r\n        Left = 0\r\n        Top = 0\r\n        Width = 100\r\n        Height = 100\r\n"
+        "        AutoSizeXY = asNone\r\n        UseIFrame = False\r\n        HTMLHead = '<?php x(); ?>'\r\n      end\r\n"
+        "    end\r\n";
+    struct Case {
+        const char* what;
+        QByteArray element;
+        const char* mainPage;
+    };
+    const Case cases[] = {{"label", label, "index.php"}, {"link", link, "index.php"}, {"hidden tab page", hiddenTab, "index.html"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromBytes(document(c.element.constData()), errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+        QTemporaryDir out;
+        GenerationOptions o;
+        o.outputFolder = out.path();
+        const GenerationResult r = Generate(doc, o);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(QFileInfo(r.mainPage).fileName(), QString::fromLatin1(c.mainPage));
+    }
+}
