@@ -106,6 +106,20 @@ QStringList browserDifferences(const TPageContainer& doc, const QString& pageFil
     return differences;
 }
 
+// A fixture document and its site, generated into a folder of its own.
+struct Site {
+    explicit Site(const QString& path) {
+        TWarnings errors;
+        doc.loadFromFile(path, errors);
+        GenerationOptions o;
+        o.outputFolder = out.path();
+        result = Generate(doc, o);
+    }
+    TPageContainer doc;
+    QTemporaryDir out;
+    GenerationResult result;
+};
+
 } // namespace
 
 TEST(Browser, ElementBoxesMatchTheLayout) {
@@ -118,15 +132,9 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
                               QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
     for (const QString& path : docs) {
         SCOPED_TRACE(path.toStdString());
-        TPageContainer doc;
-        TWarnings errors;
-        doc.loadFromFile(path, errors);
-        QTemporaryDir out;
-        GenerationOptions o;
-        o.outputFolder = out.path();
-        const GenerationResult r = Generate(doc, o);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        const QStringList differences = browserDifferences(doc, r.mainPage, out.path());
+        Site site(path);
+        ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+        const QStringList differences = browserDifferences(site.doc, site.result.mainPage, site.out.path());
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -134,21 +142,15 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
 // Each tab page's file shows the page as the editor does when that page is
 // the active one: enclosing elements grow with a taller page.
 TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
-    TPageContainer doc;
-    TWarnings errors;
-    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/tabgrowth.dfm"), errors);
-    QTemporaryDir out;
-    GenerationOptions o;
-    o.outputFolder = out.path();
-    const GenerationResult r = Generate(doc, o);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    auto* tabs = dynamic_cast<TplPageControl*>(doc.findComponent(QStringLiteral("Tabs")));
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/tabgrowth.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    auto* tabs = dynamic_cast<TplPageControl*>(site.doc.findComponent(QStringLiteral("Tabs")));
     ASSERT_TRUE(tabs);
     for (TplPage* page : tabs->pages()) {
         SCOPED_TRACE(page->name().toStdString());
         tabs->setActivePage(page);
         const QString file = page == tabs->initiallySelected() ? QStringLiteral("index.html") : page->name() + QStringLiteral(".html");
-        const QStringList differences = browserDifferences(doc, QDir(out.path()).filePath(file), out.path());
+        const QStringList differences = browserDifferences(site.doc, QDir(site.out.path()).filePath(file), site.out.path());
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -157,14 +159,8 @@ TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
 // class, links switch script-driven pages (the box around them follows the
 // page's height) and a range link steps through its pages.
 TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
-    TPageContainer doc;
-    TWarnings errors;
-    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"), errors);
-    QTemporaryDir out;
-    GenerationOptions o;
-    o.outputFolder = out.path();
-    const GenerationResult r = Generate(doc, o);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
     const QByteArray script =
         "<script type=\"text/javascript\">(function(){var out=[];"
         "function ev(id,type){var e=document.createEvent('MouseEvents');e.initEvent(type,true,true);"
@@ -182,7 +178,7 @@ TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
         "ev('Next','mousedown');ev('Next','mouseup');out.push(pages());"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();"
         "</script>";
-    const QString result = runProbe(r.mainPage, script, QSize(640, 480));
+    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     const QStringList expected = {
         // The link to the page shown is down from the start.
