@@ -213,13 +213,81 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     out.push_back({prefix + "BackgroundImageUrl", Value::makeString(a.name.toStdString())});
 }
 
+TImageFormat effectiveImageFormat(const TplCustomPanel& e) {
+    int hops = 0;
+    for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
+        if (u->imageFormat() != ifInherit) return u->imageFormat();
+    return ifSimple;
+}
+
+bool isOnePixelFilter(const TLocationImage& img, const TplCustomPanel* owner) {
+    return img.isSet() && img.state() == isOnePixel && owner && effectiveImageFormat(*owner) == ifSemiTransparent;
+}
+
+// A one-pixel semi-transparent picture is stretched by a filter in old
+// browsers; a state with a picture of its own must switch an inherited
+// filter off again. (No element is rastered yet.)
+void writeFilterMarks(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+    TLocationImage* own = s.backgroundImage();
+    if (!own->isSet()) return;
+    if (isOnePixelFilter(*own, &e)) addTrue(out, prefix, "T1X1");
+    // Look for what the element would show with this picture hidden.
+    TLocationImage saved(nullptr);
+    saved.assignFrom(*own);
+    own->clear();
+    TCascaded c;
+    const bool found = ResolveCSS(&e, pcBackgroundImage, 0, true, c);
+    own->assignFrom(saved);
+    if (found && c.source) {
+        const auto* source = static_cast<const TStyle*>(c.source);
+        if (isOnePixelFilter(*source->backgroundImage(), source->ownerElement())) addTrue(out, prefix, "UndefFilter");
+    }
+}
+
+// Buttons and fields draw edges without a colour in black; the page must say
+// so where the browser would use its own colour.
+void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+    s.GenBorderColors.clear();
+    const TplCustomPanel* t = e.TypeTemplate();
+    static const QStringList kinds = {QStringLiteral("button"), QStringLiteral("filebutton"), QStringLiteral("edit"),
+                                      QStringLiteral("memo"), QStringLiteral("listbox")};
+    if (!t || !kinds.contains(t->name(), Qt::CaseInsensitive)) return;
+    bool needed = false;
+    QStringList colors;
+    for (int edge : {1, 4, 2, 3}) { // top, right, bottom, left
+        const TCSSBorderStyle bs = e.resolvedBorderStyle(edge);
+        const bool has = e.hasBorderColor(edge);
+        if (!has && bs != cbsGroove && bs != cbsRidge && bs != cbsInset && bs != cbsOutset) needed = true;
+        colors << CSSColorToName(has ? e.resolvedBorderColor(edge) : 0);
+    }
+    if (!needed) return;
+    const bool same = colors.count(colors.front()) == colors.size();
+    s.GenBorderColors = same ? colors.front() : colors.join(QLatin1Char(' '));
+    QString fallback;
+    const int index = s.stateIndex();
+    if (index == 1 || index == 2) {
+        fallback = e.style()->GenBorderColors;
+    } else if (index == 3) {
+        const bool preferDown = e.PreferDownStyles();
+        for (int st : {preferDown ? 2 : 1, preferDown ? 1 : 2, 0})
+            if (const TStyle* f = e.GetStyle(st); f && !f->GenBorderColors.isEmpty()) {
+                fallback = f->GenBorderColors;
+                break;
+            }
+    }
+    if (s.GenBorderColors != fallback)
+        out.push_back({prefix + "BorderColors", Value::makeString(s.GenBorderColors.toStdString())});
+}
+
 // Per-state computed properties: the state's content box.
 void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& prefix) {
     TplCustomPanel* e = s.ownerElement();
     if (!e || e->isLoading()) return;
-    writeBackgroundImage(s, *e, out, prefix);
     EvaluationStyleScope scope(e, const_cast<TStyle*>(&s));
     TStyle& st = const_cast<TStyle&>(s);
+    writeFilterMarks(st, *e, out, prefix);
+    writeBorderColors(st, *e, out, prefix);
+    writeBackgroundImage(s, *e, out, prefix);
     QSize intrinsic;
     int w, h;
     if (e->intrinsicSize(intrinsic)) {

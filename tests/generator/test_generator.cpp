@@ -335,3 +335,46 @@ TEST(Generator, ServerCodeInElementTextsMakesAPhpPage) {
         EXPECT_EQ(QFileInfo(r.mainPage).fileName(), QString::fromLatin1(c.mainPage));
     }
 }
+
+TEST(Generator, SnapshotMarksButtonBorderColorsAndOnePixelFilters) {
+    const QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        // A button with a solid border of no colour; its over state colours the top edge.
+        "    object Btn: TplLink\r\n      Left = 0\r\n      Top = 0\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      Style.Border.Style = cbsSolid\r\n      AutoSizeXY = asNone\r\n      Text = 'Go'\r\n"
+        "      StyleOver.BorderTop.Color = 255\r\n      Layout = ltButton\r\n      Link = 'x.html'\r\n    end\r\n"
+        // A one-pixel semi-transparent background, and an over state with a picture of its own.
+        "    object Glass: TplLink\r\n      Left = 0\r\n      Top = 40\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      ImageFormat = ifSemiTransparent\r\n"
+        "      Style.BackgroundImage.Path = 'dot.png'\r\n      Style.BackgroundImage.State = isOnePixel\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'Glass'\r\n"
+        "      StyleOver.BackgroundImage.Path = 'tile.png'\r\n      StyleOver.BackgroundImage.State = isAnalyzed\r\n"
+        "    end\r\n"
+        "  end\r\nend\r\n";
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(text, errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    const stream::ObjectNode snap = TakeSnapshot(doc);
+    auto props = [&](const char* name) {
+        QMap<QString, QString> m;
+        std::function<void(const stream::ObjectNode&)> walk = [&](const stream::ObjectNode& n) {
+            if (n.name == name)
+                for (const auto& p : n.properties) m.insert(QString::fromStdString(p.name), GenValueText(p.name, p.value));
+            for (const auto& c : n.children) walk(c);
+        };
+        walk(snap);
+        return m;
+    };
+    const auto btn = props("Btn");
+    EXPECT_EQ(btn.value(QStringLiteral("Style.BorderColors")), QStringLiteral("Black"));
+    EXPECT_EQ(btn.value(QStringLiteral("StyleOver.BorderColors")), QStringLiteral("Red Black Black Black"));
+    EXPECT_FALSE(btn.contains(QStringLiteral("StyleDown.BorderColors"))); // same as the normal state
+    const auto glass = props("Glass");
+    EXPECT_EQ(glass.value(QStringLiteral("Style.T1X1")), QStringLiteral("True"));
+    EXPECT_FALSE(glass.contains(QStringLiteral("Style.UndefFilter")));
+    EXPECT_FALSE(glass.contains(QStringLiteral("StyleOver.T1X1")));
+    EXPECT_EQ(glass.value(QStringLiteral("StyleOver.UndefFilter")), QStringLiteral("True"));
+}
