@@ -502,8 +502,8 @@ struct PageWriter {
             layout.clear();
         }
         const QString b = base(n);
-        QString styleText = style.join(QLatin1Char(';'));
-        if (!styleText.isEmpty()) styleText += QLatin1Char(';');
+        QString styleText = n.kindStyle + style.join(QLatin1Char(';'));
+        if (!style.isEmpty()) styleText += QLatin1Char(';');
         styleText += layout;
         if (isBody) {
             attrs += QStringLiteral(" vlink=\"#0000FF\"");
@@ -531,11 +531,7 @@ struct PageWriter {
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
         attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
-        if (n.has(QStringLiteral("HTMLAttributes"))) {
-            QString extra = n.prop(QStringLiteral("HTMLAttributes"));
-            if (!extra.startsWith(QLatin1Char(' '))) extra.prepend(QLatin1Char(' '));
-            attrs += extra;
-        }
+        attrs += n.attrs;
         if (!styleText.isEmpty()) {
             QString s = dropLastSemicolon(styleText, run.compact);
             s.replace(QLatin1Char('"'), QLatin1Char('\''));

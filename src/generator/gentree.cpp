@@ -270,6 +270,26 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);
+    // Style sources: attributes are inherited along the Use chain, and an
+    // image keeps its picture's size.
+    std::function<void(GenNode&)> sources = [&](GenNode& n) {
+        int hops = 0;
+        bool image = false;
+        for (const GenNode* u = &n; u && hops < 1000; u = u->useNode, ++hops) {
+            if (u->has(QStringLiteral("HTMLAttributes"))) {
+                QString extra = u->prop(QStringLiteral("HTMLAttributes"));
+                if (!extra.startsWith(QLatin1Char(' '))) extra.prepend(QLatin1Char(' '));
+                n.attrs += extra;
+            }
+            if (u->has(QStringLiteral("img"))) image = true;
+        }
+        if (image) {
+            n.autoWidth = n.autoHeight = false;
+            n.kindStyle += QStringLiteral("overflow:hidden;");
+        }
+        for (auto& c : n.children) sources(*c);
+    };
+    for (auto& c : root->children) sources(*c);
     // File names: a page's own name, except that the selected page of an
     // embedded page control takes its enclosing page's file.
     std::function<void(GenNode&, const GenNode*)> names = [&](GenNode& n, const GenNode* enclosing) {
