@@ -2,6 +2,7 @@
 
 #include "elements/htmlrout.h"
 #include "elements/plpagecontrol.h"
+#include "model/messages.h"
 
 #include <QHash>
 #include <QMutex>
@@ -78,6 +79,16 @@ TplPage::~TplPage() {
 void TplPage::setAlign(TAlign a) {
     if (isLoading()) m_alignRead = true;
     TplPanel::setAlign(a);
+}
+
+bool TplPage::CheckReferences(const std::vector<TplCustomPanel*>& deleting, QString& message) const {
+    if (!TplPanel::CheckReferences(deleting, message)) return false;
+    for (TplCustomPanel* link : targetedBy())
+        if (std::find(deleting.begin(), deleting.end(), link) == deleting.end() && link->IsLinkCapable()) {
+            message = msg("REFOBJECT", {name(), link->name()});
+            return false;
+        }
+    return true;
 }
 
 bool TplPage::readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) {

@@ -93,6 +93,8 @@ public:
     void setAlign(TAlign a) override;
 
     bool readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) override;
+    // A page that a link (not itself being deleted) points at asks before it goes.
+    bool CheckReferences(const std::vector<TplCustomPanel*>& deleting, QString& message) const override;
     // Read from an older format whose page positions were relative to the page control.
     bool hasLegacyPosition() const { return m_legacyPosition; }
     void clearLegacyPosition() { m_legacyPosition = false; }

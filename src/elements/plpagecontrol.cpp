@@ -1,5 +1,9 @@
 #include "elements/plpagecontrol.h"
 
+#include "documents/pagecontainer.h"
+
+#include <functional>
+
 #include <algorithm>
 
 namespace pl {
@@ -75,6 +79,53 @@ void TplPageControl::setActivePage(TplPage* page) {
     page->setBounds(old->left(), old->top(), old->width(), m_fixedHeight ? old->height() : page->height());
     m_switching = false;
     growAncestors(d);
+    refreshLinks();
+}
+
+// Links to the pages, and the links on what is shown now, may change their look.
+void TplPageControl::refreshLinks() {
+    if (isLoading()) return;
+    const std::vector<TplCustomPanel*> links = m_links;
+    for (TplCustomPanel* l : links) l->RecomputeState();
+    if (!m_active) return;
+    std::function<void(TControlBase&)> below = [&](TControlBase& c) {
+        for (TControlBase* child : c.children()) {
+            if (auto* e = dynamic_cast<TplCustomPanel*>(child); e && e->IsLinkCapable()) e->RecomputeState();
+            if (child->visible()) below(*child);
+        }
+    };
+    below(*m_active);
+}
+
+TplPage* TplPageControl::AddPage() {
+    auto* page = new TplPage;
+    QString name = QStringLiteral("Page1");
+    if (auto* doc = dynamic_cast<TPageContainer*>(owner())) name = doc->UniqueName(QStringLiteral("Page"));
+    page->setOwner(owner());
+    page->setName(name);
+    page->setParent(parent());
+    attach(page);
+    if (m_active) {
+        page->SetUse(m_active->use());
+        page->setBounds(m_active->left(), m_active->top(), m_active->width(), m_active->height());
+    } else {
+        page->setBounds(left(), top(), 100, 100);
+    }
+    setActivePage(page);
+    refreshLinks();
+    return page;
+}
+
+void TplPageControl::RemovePage(TplPage* page, bool designing) {
+    const auto it = std::find(m_pages.begin(), m_pages.end(), page);
+    if (it == m_pages.end()) return;
+    TplPage* next = nullptr;
+    if (designing && m_pages.size() > 1) next = (it + 1 == m_pages.end()) ? m_pages.front() : *(it + 1);
+    const bool wasActive = m_active == page;
+    detach(page);
+    delete page; // links to it keep its name, so a page of that name takes them back
+    if (wasActive && next) setActivePage(next);
+    refreshLinks();
 }
 
 void TplPageControl::shareBounds(TplPage& page, bool withHeight) {

@@ -37,6 +37,13 @@ public:
     void moveLinkToEnd(TplCustomPanel* link);
     int pageIndexOf(const TplPage* page) const;
 
+    // A new page named after the document's free "Page" names, placed like
+    // the active page (or at the control with 100 by 100), shown at once.
+    TplPage* AddPage();
+    // Removes and destroys a page; in the designer the next page (wrapping
+    // round) is shown, elsewhere none.
+    void RemovePage(TplPage* page, bool designing);
+
     void attach(TplPage* page);
     void detach(TplPage* page);
     // The active page moved or was resized: the other pages follow it and,
@@ -57,6 +64,7 @@ private:
     TplPage* m_active = nullptr;
     QString m_pendingActive;
     void shareBounds(TplPage& page, bool withHeight);
+    void refreshLinks();
     bool m_selectFirstTab = true, m_fixedHeight = false, m_dynamicNavigation = false;
     bool m_switching = false;
 };

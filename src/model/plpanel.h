@@ -104,6 +104,9 @@ public:
     // ReplaceReference(this, nullptr, true) when it goes.
     void addTargeter(TplCustomPanel* e);
     void removeTargeter(TplCustomPanel* e);
+    const std::vector<TplCustomPanel*>& targetedBy() const { return m_targetedBy; }
+    // Computes the mouse state again (after targets, pages or menus changed).
+    void RecomputeState();
     void removeInlineUser(TplCustomPanel* e);
     QString pendingUse() const { return m_pendingUse; }
     void setPendingUse(const QString& name) { m_pendingUse = name; }
@@ -355,7 +358,6 @@ protected:
     void nameChanged(const QString& oldName) override;
     void createStateStyles(); // element kinds with mouse states
     void Repaint(bool all);
-    void RecomputeState();
     void Restack();
 
 private:

@@ -1,5 +1,6 @@
 // Page settings and the names of generated files derived from them.
 #include "documents/pagecontainer.h"
+#include "elements/pllink.h"
 #include "elements/plpagecontrol.h"
 #include "generator/warnings.h"
 
@@ -192,4 +193,46 @@ TEST(PageControls, UploadCacheKeepsValuesPerDestination) {
     UploadCache::store(*page, QStringLiteral("*"), 0);
     EXPECT_FALSE(UploadCache::lookup(*page, QStringLiteral("*"), 0));
     UploadCache::clear();
+}
+
+TEST(PageControls, AddingAndRemovingPages) {
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(nestedTabsDocument("", false), errors);
+    auto* tabs = dynamic_cast<TplPageControl*>(doc.findComponent(QStringLiteral("Tabs")));
+    auto* a = dynamic_cast<TplPage*>(doc.findComponent(QStringLiteral("A")));
+    ASSERT_TRUE(tabs && a);
+    // A link to the new page: deleting the page asks first, and the link keeps its name.
+    TplPage* added = tabs->AddPage();
+    EXPECT_EQ(added->name(), QStringLiteral("Page1"));
+    EXPECT_EQ(tabs->activePage(), added);
+    EXPECT_EQ(added->boundsRect(), a->boundsRect());
+    EXPECT_EQ(added->parent(), tabs->parent());
+    auto* link = new TplLink;
+    link->setOwner(&doc);
+    link->setName(QStringLiteral("ToNew"));
+    link->setParent(doc.mainPage());
+    link->setLinkPage(added);
+    EXPECT_EQ(link->state(), hsDown); // its page is the one shown
+    QString message;
+    EXPECT_FALSE(added->CheckReferences({}, message));
+    EXPECT_EQ(message, QStringLiteral("Page1 is referenced by ToNew"));
+    EXPECT_TRUE(added->CheckReferences({added, link}, message));
+
+    // Showing another page takes the link's down look away.
+    tabs->setActivePage(a);
+    EXPECT_EQ(link->state(), hsNormal);
+
+    // In the designer the next page (wrapping round) is shown.
+    tabs->setActivePage(added);
+    tabs->RemovePage(added, true);
+    EXPECT_EQ(tabs->pageCount(), 2);
+    EXPECT_EQ(tabs->activePage(), a);
+    EXPECT_EQ(link->linkPage(), nullptr);
+    EXPECT_EQ(link->pendingLinkPage(), QStringLiteral("Page1"));
+    EXPECT_TRUE(tabs->activatingLinks().empty());
+    // Elsewhere no page is shown after the active one goes.
+    tabs->RemovePage(a, false);
+    EXPECT_EQ(tabs->activePage(), nullptr);
+    EXPECT_EQ(tabs->pageCount(), 1);
 }
