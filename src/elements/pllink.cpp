@@ -57,13 +57,14 @@ TplDynLabel::TplDynLabel() {
 void TplDynLabel::setLayout(TLinkType t) {
     if (t == m_layout) return;
     m_layout = t;
-    if (!isLoading()) CSSToWinControl(ChangeAll);
+    // Users without a layout of their own take this one.
+    if (!isLoading()) NotifyCSSChanged(ChangeAll);
 }
 
 void TplDynLabel::setPreferDownStyles(bool v) {
     if (v == m_preferDown) return;
     m_preferDown = v;
-    if (!isLoading()) CSSToWinControl(ChangeAll);
+    if (!isLoading()) NotifyCSSChanged(ChangeAll);
 }
 
 bool TplDynLabel::PreferDownStyles() const {
@@ -98,7 +99,7 @@ TplCustomPanel* TplDynLabel::TypeTemplate() const {
 const ClassProps& TplDynLabel::staticProps() {
     using C = TplDynLabel;
     static const ClassProps props = [] {
-        ClassProps c{&LabelProps(), {}};
+        ClassProps c{&TplLabel::staticProps(), {}};
         auto state = [](std::string_view name, int index) {
             PropDesc d;
             d.name = name;
@@ -118,7 +119,7 @@ const ClassProps& TplDynLabel::staticProps() {
 }
 
 void TplDynLabel::writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const {
-    TplCustomLabel::writeCustom(out, prefix);
+    TplLabel::writeCustom(out, prefix);
     if (generationMode() && !isLoading()) {
         const TLinkType t = EffectiveLayout();
         if (t != DefaultLayout())
@@ -128,7 +129,7 @@ void TplDynLabel::writeCustom(std::vector<stream::Property>& out, const std::str
 
 bool TplDynLabel::readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) {
     if (name == "ComputedLayout") return true; // computed again when written
-    return TplCustomLabel::readCustom(reader, name, value);
+    return TplLabel::readCustom(reader, name, value);
 }
 
 // ---- links
@@ -138,6 +139,8 @@ TplLink::TplLink() = default;
 TplLink::~TplLink() {
     beginDestroy();
     unregisterFromPageControl();
+    for (TplPageControl* pc : m_listedIn) pc->unregisterLink(this);
+    m_listedIn.clear();
     if (m_linkPage) m_linkPage->removeTargeter(this);
     if (m_linkAnchor) m_linkAnchor->removeTargeter(this);
     m_linkPage = nullptr;
@@ -147,7 +150,8 @@ TplLink::~TplLink() {
 void TplLink::setOptions(TAnchorOptions o) {
     if (o == m_options) return;
     m_options = o;
-    if (!isLoading()) CSSToWinControl(ChangeAll);
+    // Users may take their options from this link.
+    if (!isLoading()) NotifyCSSChanged(ChangeAll);
 }
 
 TAnchorOptions TplLink::EffectiveOptions() const {
@@ -172,9 +176,15 @@ void TplLink::setPressed(bool v) {
     RecomputeState();
 }
 
+void TplLink::forgetPageControl(const TplPageControl* pc) {
+    m_listedIn.erase(std::remove(m_listedIn.begin(), m_listedIn.end(), pc), m_listedIn.end());
+    if (m_registeredWith == pc) m_registeredWith = nullptr;
+}
+
 void TplLink::unregisterFromPageControl() {
-    if (m_registeredWith) m_registeredWith->unregisterLink(this);
-    m_registeredWith = nullptr;
+    if (!m_registeredWith) return;
+    m_registeredWith->unregisterLink(this);
+    forgetPageControl(m_registeredWith);
 }
 
 void TplLink::registerWithPageControl() {
@@ -182,6 +192,8 @@ void TplLink::registerWithPageControl() {
     if (m_linkPage && m_linkPage->pageControl()) {
         m_registeredWith = m_linkPage->pageControl();
         m_registeredWith->registerLink(this);
+        if (std::find(m_listedIn.begin(), m_listedIn.end(), m_registeredWith) == m_listedIn.end())
+            m_listedIn.push_back(m_registeredWith);
     }
 }
 
@@ -274,7 +286,12 @@ void TplLink::ResolvePendingUse(QStringList* report) {
 void TplLink::ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) {
     TplDynLabel::ReplaceReference(old, replacement, flag);
     if (!flag) return;
-    if (m_registeredWith && static_cast<TplCustomPanel*>(m_registeredWith) == old) m_registeredWith = nullptr;
+    // A page control going away has emptied its list already.
+    for (TplPageControl* pc : m_listedIn)
+        if (static_cast<TplCustomPanel*>(pc) == old) {
+            forgetPageControl(pc);
+            break;
+        }
     // A deleted target keeps its name, so that undoing the deletion restores it.
     if (m_linkPage && static_cast<TplCustomPanel*>(m_linkPage) == old) {
         const QString n = old->name();
@@ -358,6 +375,9 @@ bool TplLink::Activate(TplCustomPanel*) {
     while (page && page->pageControl()) {
         TplPageControl* control = page->pageControl();
         control->moveLinkToEnd(this);
+        // Listed there now, so it must leave that list when it goes.
+        if (std::find(m_listedIn.begin(), m_listedIn.end(), control) == m_listedIn.end())
+            m_listedIn.push_back(control);
         control->setActivePage(page);
         page = nullptr;
         for (TControlBase* c = control->parent(); c; c = c->parent())
@@ -369,8 +389,13 @@ bool TplLink::Activate(TplCustomPanel*) {
     if (m_linkAnchor)
         if (auto* p = dynamic_cast<TplCustomPanel*>(m_linkAnchor->parent()))
             p->ScrollIntoView(m_linkAnchor->boundsRect());
-    for (TplCustomPanel* l : pc->activatingLinks())
-        if (auto* link = dynamic_cast<TplLink*>(l)) link->RecomputeState();
+    // Outer controls switched too: links to their pages, and to pages inside
+    // the pages they showed or hid, may have changed their state.
+    if (owner()) {
+        const std::vector<TControlBase*> all = owner()->components();
+        for (TControlBase* c : all)
+            if (auto* link = dynamic_cast<TplLink*>(c)) link->RecomputeState();
+    }
     return true;
 }
 

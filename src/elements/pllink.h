@@ -23,7 +23,7 @@ enum TFormButtonType : std::uint8_t { fbNone, fbSubmit, fbReset };
 template <> const EnumInfo& enumInfo<TFormButtonType>();
 
 // A label with over, down and over-and-down styles and a layout: text, link or button.
-class TplDynLabel : public TplCustomLabel {
+class TplDynLabel : public TplLabel {
 public:
     TplDynLabel();
     static const ClassProps& staticProps();
@@ -68,9 +68,11 @@ public:
     QString link() const { return m_link; }
     void setLink(const QString& v);
     TplPage* linkPage() const { return m_linkPage; }
-    // Refused (PlError) when the anchor lies in another top-level page than the target.
+    // Clears Link; an anchor in another top-level page than the new target is dropped.
     void setLinkPage(TplPage* page);
     TplCustomPanel* linkAnchor() const { return m_linkAnchor; }
+    // Refused (PlError) when the anchor lies in another top-level page than
+    // the target page (or the link, without one); clears Link.
     void setLinkAnchor(TplCustomPanel* anchor);
     QString target() const { return m_target; }
     void setTarget(const QString& v) { m_target = v; }
@@ -106,12 +108,16 @@ private:
     void setLinkAnchorName(const QString& name);
     void registerWithPageControl();
     void unregisterFromPageControl();
+    void forgetPageControl(const TplPageControl* pc);
     TAnchorOptions m_options = DefaultLinkOptions;
     bool m_down = false, m_pressed = false;
     QString m_link, m_target, m_pendingLinkPage, m_pendingLinkAnchor;
     TplPage* m_linkPage = nullptr;
     TplCustomPanel* m_linkAnchor = nullptr;
     TplPageControl* m_registeredWith = nullptr;
+    // Every page control whose activating links list this link: the one of
+    // the target page and those above it that an activation went through.
+    std::vector<TplPageControl*> m_listedIn;
     int m_pageRange = 0;
     TFormButtonType m_formButtonType = fbNone;
 };

@@ -2,7 +2,6 @@
 
 #include "documents/pagecontainer.h"
 
-#include <functional>
 
 #include <algorithm>
 
@@ -82,19 +81,15 @@ void TplPageControl::setActivePage(TplPage* page) {
     refreshLinks();
 }
 
-// Links to the pages, and the links on what is shown now, may change their look.
+// Which page is shown decides which links look down, here and in the page
+// controls around and inside this one: every link computes its state again.
 void TplPageControl::refreshLinks() {
     if (isLoading()) return;
     const std::vector<TplCustomPanel*> links = m_links;
     for (TplCustomPanel* l : links) l->RecomputeState();
-    if (!m_active) return;
-    std::function<void(TControlBase&)> below = [&](TControlBase& c) {
-        for (TControlBase* child : c.children()) {
-            if (auto* e = dynamic_cast<TplCustomPanel*>(child); e && e->IsLinkCapable()) e->RecomputeState();
-            if (child->visible()) below(*child);
-        }
-    };
-    below(*m_active);
+    if (!owner()) return;
+    for (TControlBase* c : owner()->components())
+        if (auto* e = dynamic_cast<TplCustomPanel*>(c); e && e->IsLinkCapable() && !e->isLoading()) e->RecomputeState();
 }
 
 TplPage* TplPageControl::AddPage() {
@@ -202,6 +197,8 @@ void TplPageControl::loaded() {
         m_pendingActive.clear();
     }
     for (TplPage* p : m_pages) p->setVisible(p == m_active);
+    // Links read before the control computed their state without its page.
+    refreshLinks();
 }
 
 std::vector<const TControlBase*> TplPageControl::streamedChildren() const {

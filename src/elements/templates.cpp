@@ -24,7 +24,11 @@ const TemplateFrame& templates() {
         QFile file(QStringLiteral(":/templates.dfm"));
         if (!file.open(QIODevice::ReadOnly)) return f;
         TWarnings errors;
+        // The first look-up usually comes while another document is being
+        // finished; this read must not end that document's deferred alignment.
+        const bool deferred = TplCustomPanel::alignmentDeferred();
         f.frame->loadFromBytes(file.readAll(), errors);
+        TplCustomPanel::setAlignmentDeferred(deferred);
         auto* sheet = dynamic_cast<TplCustomPanel*>(f.frame->findComponent(QStringLiteral("plStyleSheet1")));
         if (!sheet) return f;
         for (TControlBase* c : sheet->children()) {
