@@ -1,0 +1,521 @@
+#include "generator/emission.h"
+
+#include "elements/markup.h"
+#include "generator/linkemit.h"
+#include "generator/warnings.h"
+#include "model/cssvalues.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+namespace pl {
+
+namespace {
+
+QString keyword(const QString& ident) {
+    // Enumeration members carry a three-letter prefix; the keyword is the rest.
+    QString rest = ident.mid(3), out;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c.isUpper() && i > 0)
+            out += QLatin1Char('-') + c.toLower();
+        else
+            out += c.toLower();
+    }
+    if (ident == QLatin1String("clsDisk")) return QStringLiteral("disc");
+    return out;
+}
+
+QString length(const QString& v) {
+    return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
+}
+
+QString families(const QString& list) {
+    QStringList out;
+    for (QString f : list.split(QLatin1Char(','))) {
+        f = f.trimmed();
+        if (f.isEmpty()) continue;
+        if (f.contains(QLatin1Char(' ')) && !f.startsWith(QLatin1Char('"'))) f = QLatin1Char('"') + f + QLatin1Char('"');
+        out << f;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
+    QStringList d;
+    auto p = [&](const char* name) { return n.prop(P + QLatin1Char('.') + QLatin1String(name)); };
+    auto has = [&](const char* name) { return n.has(P + QLatin1Char('.') + QLatin1String(name)); };
+    auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
+    if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
+        QString initial = n.prop(QStringLiteral("InitialProps"));
+        if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
+        d << initial;
+    }
+    if (!rastered) {
+        if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
+        if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), QStringLiteral("url('") + p("BackgroundImageUrl") + QStringLiteral("')"));
+        if (has("BackgroundPosition")) add(QStringLiteral("background-position"), p("BackgroundPosition"));
+        if (has("BackgroundRepeat")) add(QStringLiteral("background-repeat"), keyword(p("BackgroundRepeat")));
+        if (has("BackgroundAttachment")) add(QStringLiteral("background-attachment"), keyword(p("BackgroundAttachment")));
+        static const char* edges[][2] = {{"Border", "border"}, {"BorderLeft", "border-left"}, {"BorderRight", "border-right"},
+                                         {"BorderBottom", "border-bottom"}, {"BorderTop", "border-top"}};
+        for (auto& e : edges) {
+            const QString base = P + QLatin1Char('.') + QLatin1String(e[0]) + QLatin1Char('.');
+            const bool w = n.has(base + QLatin1String("Width")), c = n.has(base + QLatin1String("Color")),
+                       s = n.has(base + QLatin1String("Style"));
+            const QString css = QLatin1String(e[1]);
+            if (w && c && s)
+                add(css, n.prop(base + QLatin1String("Width")) + QStringLiteral("px ") + n.prop(base + QLatin1String("Color")) +
+                             QLatin1Char(' ') + keyword(n.prop(base + QLatin1String("Style"))));
+            else {
+                if (w) add(css + QStringLiteral("-width"), n.prop(base + QLatin1String("Width")) + QStringLiteral("px"));
+                if (c) add(css + QStringLiteral("-color"), n.prop(base + QLatin1String("Color")));
+                if (s) add(css + QStringLiteral("-style"), keyword(n.prop(base + QLatin1String("Style"))));
+            }
+        }
+        if (has("BorderColors")) add(QStringLiteral("border-color"), p("BorderColors"));
+        if (has("Color")) add(QStringLiteral("color"), p("Color"));
+        if (has("Direction")) add(QStringLiteral("direction"), keyword(p("Direction")));
+        if (has("FontFamily")) add(QStringLiteral("font-family"), families(p("FontFamily")));
+        if (has("FontSize")) add(QStringLiteral("font-size"), length(p("FontSize")));
+        if (has("FontStyle")) add(QStringLiteral("font-style"), keyword(p("FontStyle")));
+        if (has("FontVariant")) add(QStringLiteral("font-variant"), keyword(p("FontVariant")));
+        if (has("FontWeight")) add(QStringLiteral("font-weight"), keyword(p("FontWeight")));
+        if (has("LetterSpacing")) add(QStringLiteral("letter-spacing"), length(p("LetterSpacing")));
+        if (has("LineHeight")) add(QStringLiteral("line-height"), length(p("LineHeight")));
+        if (has("ListStyleType")) add(QStringLiteral("list-style-type"), keyword(p("ListStyleType")));
+        static const char* margins[][2] = {{"Margin", "margin"}, {"MarginLeft", "margin-left"}, {"MarginRight", "margin-right"},
+                                           {"MarginTop", "margin-top"}, {"MarginBottom", "margin-bottom"}};
+        for (auto& m : margins)
+            if (has(m[0])) add(QLatin1String(m[1]), length(p(m[0])));
+        static const char* paddings[][2] = {{"Padding", "padding"}, {"PaddingLeft", "padding-left"}, {"PaddingRight", "padding-right"},
+                                            {"PaddingTop", "padding-top"}, {"PaddingBottom", "padding-bottom"}};
+        for (auto& m : paddings)
+            if (has(m[0])) add(QLatin1String(m[1]), p(m[0]) + QStringLiteral("px"));
+        if (has("TextAlign")) add(QStringLiteral("text-align"), keyword(p("TextAlign")));
+        if (has("TextDecoration")) {
+            QStringList names;
+            const QString set = p("TextDecoration");
+            for (auto [m, css] : {std::pair{"ctdNone", "none"}, {"ctdUnderline", "underline"}, {"ctdOverline", "overline"},
+                                  {"ctdLineThrough", "line-through"}, {"ctdBlink", "blink"}})
+                if (set.contains(QLatin1String(m))) names << QLatin1String(css);
+            add(QStringLiteral("text-decoration"), names.join(QLatin1Char(' ')));
+        }
+        if (has("TextIndent")) add(QStringLiteral("text-indent"), length(p("TextIndent")));
+        if (has("VerticalAlign")) add(QStringLiteral("vertical-align"), length(p("VerticalAlign")));
+        if (has("WordSpacing")) add(QStringLiteral("word-spacing"), length(p("WordSpacing")));
+        if (has("TextTransform")) add(QStringLiteral("text-transform"), keyword(p("TextTransform")));
+        if (has("WhiteSpace")) add(QStringLiteral("white-space"), keyword(p("WhiteSpace")));
+        if (has("Cursor")) add(QStringLiteral("cursor"), p("Cursor"));
+        if (has("Display")) add(QStringLiteral("display"), keyword(p("Display")));
+        if (has("Visibility")) add(QStringLiteral("visibility"), keyword(p("Visibility")));
+        if (has("ZIndex")) add(QStringLiteral("z-index"), p("ZIndex"));
+        if (has("UndefFilter")) add(QStringLiteral("filter"), QStringLiteral("none"));
+    }
+    if (has("Other")) d << p("Other");
+    return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+QString dropLastSemicolon(const QString& s, bool compact) {
+    return (compact && s.endsWith(QLatin1Char(';'))) ? s.left(s.size() - 1) : s;
+}
+
+const char* stateSuffix[] = {"_nm", "_ov", "_dn", "_od"};
+const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
+
+// ---- writing one page file
+
+struct PageWriter {
+    const EmitContext& run;
+    const GenNode& page;       // the body of the file: the enclosing own document
+    const GenNode* shown = nullptr; // the page the file shows (a tab page or the body)
+    // How much taller each element is in this file than in the document,
+    // because a tab page shown here differs in height from the active one.
+    QHash<const GenNode*, int> growth = {};
+    QStringList currentPages = {};         // the shown page and the pages around it
+    QSet<const GenNode*> inlineUsed = {}; // elements named in label texts of this file
+    QSet<const GenNode*> withClassRules = {};
+    QStringList classRules[4] = {};      // layout rules of elements whose states change their box
+
+    static bool fixedPage(const GenNode& n) { return n.className == QLatin1String("TplPage") && !n.tabPage; }
+    int grow(const GenNode& n) {
+        int d = 0;
+        for (const auto& c : n.children) {
+            if (!c->included) continue;
+            if (c->className == QLatin1String("TplPageControl")) {
+                for (const auto& tab : c->children)
+                    if (tab->included && tab->tabPage && (tab->embeddedTab || tab->selected))
+                        d += tab->prop(QStringLiteral("HeightDiff")).toInt() + grow(*tab);
+                continue;
+            }
+            const int g = grow(*c);
+            // A page of its own, or an element stretched between top and
+            // bottom, keeps its size: what grows inside it stops there.
+            if (fixedPage(*c) || (c->aTop && c->aBottom)) continue;
+            d += g;
+        }
+        if (d && !fixedPage(n) && !(n.aTop && n.aBottom)) growth.insert(&n, d);
+        return d;
+    }
+
+    QString base(const GenNode& n) const {
+        if (n.ownStyles || withClassRules.contains(&n)) return n.name;
+        int hops = 0;
+        for (const GenNode* u = n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+            if (u->ownStyles) return u->name;
+        return QString();
+    }
+
+    QString layoutCSS(const GenNode& n, bool pageBody, int state = 0) {
+        QStringList d;
+        const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
+        for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
+            if (n.has(P + QLatin1String(k)))
+                d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(P + QLatin1String(k));
+        // Other states set their box only when their size differs.
+        if (!pageBody && (state == 0 || n.has(P + QStringLiteral("Width")))) {
+            // A state writes its size only where it differs from the state it
+            // falls back to, so an unwritten one is that state's size.
+            auto size = [&](const QString& what, int node) {
+                const bool preferDown = PreferDownStylesOf(n);
+                std::vector<int> chain{state};
+                if (state == 3) chain.insert(chain.end(), {preferDown ? 2 : 1, preferDown ? 1 : 2});
+                if (state != 0) chain.push_back(0);
+                for (int st : chain) {
+                    const QString key = QLatin1String(statePrefix[st]) + QLatin1Char('.') + what;
+                    if (n.has(key)) return n.prop(key).toInt();
+                }
+                return node;
+            };
+            const int w = size(QStringLiteral("Width"), n.width);
+            const int h = size(QStringLiteral("Height"), n.height) + growth.value(&n);
+            if (!n.autoWidth && !(n.aLeft && n.aRight)) {
+                d << QStringLiteral("width:%1px").arg(w);
+                if (w < 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a negative width. Reducing padding sizes may solve this problem."));
+                else if (w == 0 && n.width == 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a width of 0. The object is thereof not visible."));
+            }
+            if (!n.autoHeight && !(n.aTop && n.aBottom)) {
+                d << QStringLiteral("height:%1px").arg(h);
+                if (h < 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a negative height. Reducing padding sizes may solve this problem."));
+                else if (h == 0 && n.height == 0)
+                    run.warnings->addWarning(n.name, QStringLiteral("has a height of 0. The object is thereof not visible."));
+            }
+        }
+        return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+    }
+
+    // Label text with the tags that name document elements written as
+    // those elements' tags, carrying their classes and link attributes.
+    QString convertContent(const GenNode& label, const QString& text) {
+        const QString blanked = BlankComments(text, QChar(2));
+        QString out;
+        int cursor = 0;
+        TTagScan tag;
+        struct Open {
+            QString name, tag;
+        };
+        std::vector<Open> open;
+        const bool inLink = IsLinkKind(label);
+        auto insideLink = [&] {
+            if (inLink) return true;
+            for (const Open& o : open)
+                if (o.tag == QLatin1String("a")) return true;
+            return false;
+        };
+        while (true) {
+            const bool found = ScanTag(blanked, cursor, tag);
+            out += tag.before;
+            if (!found) break;
+            const GenNode* e = findNoCase(label, tag.name);
+            if (!e || !e->className.startsWith(QLatin1String("Tpl"))) {
+                out += blanked.mid(tag.namePos - (tag.closing ? 2 : 1), cursor - tag.namePos + (tag.closing ? 2 : 1));
+                continue;
+            }
+            if (tag.closing) {
+                for (auto it = open.rbegin(); it != open.rend(); ++it)
+                    if (it->name == tag.name) {
+                        out += QStringLiteral("</") + it->tag + QLatin1Char('>');
+                        open.erase(std::next(it).base());
+                        break;
+                    }
+                continue;
+            }
+            QString t = IsLinkKind(*e) ? LinkTag(*e) : QStringLiteral("div");
+            if (t == QLatin1String("div")) t = QStringLiteral("span");
+            if (t == QLatin1String("input")) t = QStringLiteral("button");
+            if (IsLinkKind(*e) && insideLink()) t = QStringLiteral("span");
+            QString attrs;
+            if (IsLinkKind(*e) && t != QLatin1String("span")) attrs += LinkAttributes(*e, t, currentPages);
+            const QString b = base(*e);
+            if (!b.isEmpty()) {
+                attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm");
+                if (LinkIsDown(*e, currentPages)) attrs += QLatin1Char(' ') + b + QStringLiteral("_dn");
+                attrs += QLatin1Char('"');
+                if (IsLinkKind(*e)) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
+            }
+            inlineUsed.insert(e);
+            out += QLatin1Char('<') + t + attrs + (tag.empty ? QStringLiteral("/>") : QStringLiteral(">"));
+            if (!tag.empty) open.push_back({tag.name, t});
+        }
+        out.remove(QChar(2));
+        return out;
+    }
+
+    static const GenNode* findNoCase(const GenNode& any, const QString& lowerName) {
+        if (const GenNode* e = any.find(lowerName)) return e;
+        const GenNode* root = &any;
+        while (root->parent) root = root->parent;
+        if (!root->index) return nullptr;
+        for (auto it = root->index->cbegin(); it != root->index->cend(); ++it)
+            if (it.key().compare(lowerName, Qt::CaseInsensitive) == 0) return it.value();
+        return nullptr;
+    }
+
+    void element(const GenNode& n, int depth, QString& out) {
+        if (!n.included) return;
+        const bool isBody = &n == &page;
+        if (n.className == QLatin1String("TplStyleSheet")) return;
+        const QString indent = run.compact ? QString() : QString(depth * 2, QLatin1Char(' '));
+        const QString nl = run.compact ? QString() : QStringLiteral("\n");
+        if (n.name.isEmpty() || n.className == QLatin1String("TplPageControl")) {
+            for (const auto& c : n.children) element(*c, depth, out);
+            return;
+        }
+        QString tag = isBody ? QStringLiteral("body") : QStringLiteral("div");
+        const bool frame = !isBody && n.ownDocument;
+        if (frame) tag = QStringLiteral("iframe");
+        const bool link = IsLinkKind(n);
+        if (link) tag = LinkTag(n);
+        QStringList style;
+        const GenNode* p = n.layoutParent();
+        if (!isBody) {
+            style << (n.align == QLatin1String("top") ? QStringLiteral("position:relative")
+                                                     : QStringLiteral("position:absolute"));
+            const QString scrolling = n.prop(QStringLiteral("Scrolling"));
+            if (n.className == QLatin1String("TplPage") && !frame && !n.tabPage)
+                style << (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
+                          : scrolling == QLatin1String("scNo") ? QStringLiteral("overflow:hidden")
+                                                               : QStringLiteral("overflow:auto"));
+            else if (!frame && !(n.autoWidth && n.autoHeight) &&
+                     !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
+                style << QStringLiteral("overflow:hidden");
+            if (n.align != QLatin1String("top")) {
+                const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
+                const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
+                if (n.aLeft) style << QStringLiteral("left:%1px").arg(n.left - pcl);
+                if (n.aTop) style << QStringLiteral("top:%1px").arg(n.top - pct);
+                if (n.aBottom) style << QStringLiteral("bottom:%1px").arg(pcb - n.top - n.height - growth.value(&n));
+                if (n.aRight) style << QStringLiteral("right:%1px").arg(pcr - n.left - n.width);
+                if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
+                if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
+            }
+            // Inline tags placed as boxes of their own must be blocks.
+            const bool inlineTag = tag == QLatin1String("a") || tag == QLatin1String("input") ||
+                                   tag == QLatin1String("img") || tag == QLatin1String("label");
+            if (n.dynamicTab)
+                style << QStringLiteral("display:none");
+            else if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
+                style << QStringLiteral("display:none");
+            else if (n.has(QStringLiteral("NeedBlock")) ||
+                     (inlineTag && (n.align == QLatin1String("top") || (!n.aLeft && !n.aRight))))
+                style << QStringLiteral("display:block");
+        }
+        QString minWidthHolder;
+        if (n.minWidth > 0 && !isBody) {
+            // Browsers without min-width keep the width through an empty block.
+            const int w = n.minWidth - (n.has(QStringLiteral("Style.Width"))
+                                            ? n.width - n.prop(QStringLiteral("Style.Width")).toInt()
+                                            : 0);
+            style << QStringLiteral("min-width:%1px").arg(w);
+            minWidthHolder = QStringLiteral("<div style=\"width:%1px;height:0px;overflow:hidden\"></div>").arg(w);
+        }
+        QString attrs;
+        QString layout = layoutCSS(n, isBody);
+        // A state that changes the box needs class rules for every state,
+        // so the script can switch them; the style attribute then keeps none.
+        QString stateLayout[4] = {layout};
+        bool statesChangeBox = false;
+        if (link)
+            for (int st = 1; st < 4; ++st) {
+                stateLayout[st] = layoutCSS(n, isBody, st);
+                if (!stateLayout[st].isEmpty()) statesChangeBox = true;
+            }
+        if (statesChangeBox) {
+            withClassRules.insert(&n);
+            const bool preferDown = PreferDownStylesOf(n);
+            for (int st : {0, preferDown ? 1 : 2, preferDown ? 2 : 1, 3})
+                if (!stateLayout[st].isEmpty())
+                    classRules[st] << QLatin1Char('.') + n.name + QLatin1String(stateSuffix[st]) +
+                                          (run.compact ? QString() : QStringLiteral(" ")) + QLatin1Char('{') +
+                                          dropLastSemicolon(stateLayout[st], run.compact) + QLatin1Char('}');
+            layout.clear();
+        }
+        const QString b = base(n);
+        QString styleText = n.kindStyle + style.join(QLatin1Char(';'));
+        if (!style.isEmpty()) styleText += QLatin1Char(';');
+        styleText += layout;
+        if (isBody) {
+            attrs += QStringLiteral(" vlink=\"#0000FF\"");
+            const QString sc = n.prop(QStringLiteral("Scrolling"));
+            if (sc == QLatin1String("scYes")) attrs += QStringLiteral(" scroll=\"yes\"");
+            if (sc == QLatin1String("scNo")) attrs += QStringLiteral(" scroll=\"no\"");
+        }
+        if (frame) {
+            const QString sc = n.prop(QStringLiteral("Scrolling"));
+            attrs += QStringLiteral(" frameborder=\"0\" name=\"") + n.name +
+                     QStringLiteral("\" allowtransparency=\"true\" scrolling=\"") +
+                     (sc == QLatin1String("scYes") ? QStringLiteral("yes") : sc == QLatin1String("scNo") ? QStringLiteral("no") : QStringLiteral("auto")) +
+                     QStringLiteral("\" src=\"") + n.fileName + QLatin1Char('"');
+        }
+        if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
+        if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
+        if (link) attrs += LinkAttributes(n, tag, currentPages);
+        const bool down = LinkIsDown(n, currentPages);
+        if (!b.isEmpty())
+            attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm") +
+                     (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
+        if (down) attrs += QStringLiteral(" down=\"true\"");
+        if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
+        if (tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + n.prop(QStringLiteral("Text")) + QLatin1Char('"');
+        if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
+        if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
+        attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
+        attrs += n.attrs;
+        if (!styleText.isEmpty()) {
+            QString s = dropLastSemicolon(styleText, run.compact);
+            s.replace(QLatin1Char('"'), QLatin1Char('\''));
+            attrs += QStringLiteral(" style=\"") + s + QLatin1Char('"');
+        }
+        if (tag == QLatin1String("input") || tag == QLatin1String("img")) {
+            out += indent + QLatin1Char('<') + tag + attrs + QStringLiteral("/>") + nl;
+            return;
+        }
+        out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
+        if (isBody) out += QStringLiteral("%BODYSTART%");
+        out += minWidthHolder;
+        QString inner;
+        if (!frame) // a framed page's content is its own file
+            for (const auto& c : n.children) element(*c, depth + 1, inner);
+        if (!inner.isEmpty()) out += nl + inner + indent;
+        out += textContent(n);
+        out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+    }
+
+    // What a label or link shows: its text between what its style puts
+    // before and after it; a rastered one shows its text in the image.
+    QString textContent(const GenNode& n) {
+        const bool label = n.className == QLatin1String("TplLabel") || IsLinkKind(n);
+        if (!label || n.has(QStringLiteral("Style.Rastering"))) return QString();
+        auto styled = [&](const char* name) {
+            const QString key = QStringLiteral("Style.") + QLatin1String(name);
+            const GenNode* source = n.throughStyles(key);
+            return source ? source->prop(key) : QString();
+        };
+        QString text = styled("ContentBefore") + convertContent(n, n.prop(QStringLiteral("Text"))) + styled("ContentAfter");
+        // Lone carriage returns become line ends.
+        QString out;
+        out.reserve(text.size());
+        for (int i = 0; i < text.size(); ++i) {
+            out += text[i];
+            if (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')))
+                out += QLatin1Char('\n');
+        }
+        return out;
+    }
+
+    // The nodes of this file: everything below the body, except tab pages
+    // other than the ones on the way to the page shown, style sheets, and
+    // the content of framed pages (written as files of their own).
+    void include(GenNode& n, bool inside) {
+        bool in = inside && n.className != QLatin1String("TplStyleSheet");
+        if (in && n.embeddedTab) {
+            in = false;
+            for (const GenNode* s = shown; s; s = s->parent)
+                if (s == &n) in = true;
+        }
+        n.included = in || &n == &page;
+        const bool descend = n.included && !(n.ownDocument && &n != &page);
+        for (auto& c : n.children) include(*c, descend);
+    }
+
+    QString styleRules() {
+        // Every node with a class base contributes its selector to the rule of
+        // each style source along its Use chain; sources come before users.
+        std::vector<const GenNode*> order;
+        QHash<const GenNode*, QStringList> selectors[4];
+        auto contribute = [&](const GenNode& n) {
+            const QString b = base(n);
+            if (b.isEmpty()) return;
+            std::vector<const GenNode*> chain;
+            int hops = 0;
+            for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+                if (u->ownStyles) chain.push_back(u);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
+            for (int s = 0; s < 4; ++s)
+                for (const GenNode* u : chain) {
+                    QStringList& list = selectors[s][u];
+                    const QString sel = QLatin1Char('.') + b + QLatin1String(stateSuffix[s]);
+                    if (!list.contains(sel)) list << sel;
+                    // Inside a label's text an element changes with the link around it.
+                    if (s > 0 && inlineUsed.contains(&n)) {
+                        const QString within = QLatin1Char('.') + QLatin1String(stateSuffix[s] + 1) + QStringLiteral(" .") + b +
+                                               QStringLiteral("_nm");
+                        if (!list.contains(within)) list << within;
+                    }
+                }
+        };
+        std::function<void(const GenNode&)> walk = [&](const GenNode& n) {
+            if (!n.included) return;
+            contribute(n);
+            for (const auto& c : n.children) walk(*c);
+        };
+        walk(page);
+        // Elements named in label texts may lie outside this file (in a style sheet element).
+        for (const GenNode* n : inlineUsed)
+            if (!n->included) contribute(*n);
+        QString out;
+        const QString sep = run.compact ? QString() : QStringLiteral(" ");
+        const QString end = run.compact ? QString() : QStringLiteral("\n");
+        for (int s = 0; s < 4; ++s) {
+            for (const GenNode* u : order) {
+                if (u->stateCSS[s].isEmpty()) continue;
+                out += selectors[s][u].join(QLatin1Char(',')) + sep + QLatin1Char('{') +
+                       dropLastSemicolon(u->stateCSS[s], run.compact) + QLatin1Char('}') + end;
+            }
+            for (const QString& rule : classRules[s]) out += rule + end;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+void ComputeStateCSS(GenNode& n) {
+    if (n.className.startsWith(QLatin1String("Tpl"))) {
+        const bool rastered = n.has(QStringLiteral("TheoreticRastering"));
+        for (int s = 0; s < 4; ++s) {
+            n.stateCSS[s] = stateCSS(n, QLatin1String(statePrefix[s]), rastered);
+            if (!n.stateCSS[s].isEmpty()) n.ownStyles = true;
+        }
+    }
+    for (auto& c : n.children) ComputeStateCSS(*c);
+}
+
+EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& shown) {
+    PageWriter w{context, page, &shown};
+    for (const GenNode* p = &shown; p; p = p->parent)
+        if (p->className == QLatin1String("TplPage")) w.currentPages << p->name;
+    w.include(page, true);
+    w.grow(page);
+    EmittedPage out;
+    w.element(page, context.compact ? 0 : 1, out.body);
+    out.rules = w.styleRules();
+    return out;
+}
+
+} // namespace pl
