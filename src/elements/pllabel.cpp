@@ -1,6 +1,9 @@
 #include "elements/pllabel.h"
 
+#include "elements/labellayout.h"
 #include "model/messages.h"
+
+#include <QPainter>
 
 namespace pl {
 
@@ -9,11 +12,63 @@ TplCustomLabel::TplCustomLabel() {
     setBounds(left(), top(), 100, height());
 }
 
+TplCustomLabel::~TplCustomLabel() {
+    for (TplCustomPanel* e : m_referenced) e->removeInlineUser(this);
+}
+
+void TplCustomLabel::NoteReference(TplCustomPanel* element) {
+    if (element == this) return;
+    element->addInlineUser(this);
+    if (std::find(m_referenced.begin(), m_referenced.end(), element) == m_referenced.end()) m_referenced.push_back(element);
+}
+
+TLabelLayout* TplCustomLabel::TextLayout(int width) {
+    if (!m_layout) m_layout = std::make_unique<TLabelLayout>();
+    return LayoutLabel(*this, *m_layout, width) ? m_layout.get() : nullptr;
+}
+
+void TplCustomLabel::DropTextLayout() { m_layout.reset(); }
+
+QSize TplCustomLabel::TextSize(int width) {
+    const TLabelLayout* l = TextLayout(width);
+    return l ? QSize(l->naturalWidth, l->totalHeight) : QSize();
+}
+
+void TplCustomLabel::AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) {
+    TplCustomPanel::AutoResize(false, false, width, height); // minimum sizes
+    if ((!widthFlag && !heightFlag) || !CanMeasureText() || isLoading()) return;
+    const int insH = inset(3) + inset(4), insV = inset(1) + inset(2);
+    const QSize text = TextSize(widthFlag ? UnboundedWidth : std::max(0, width - insH));
+    if (widthFlag) width = std::max(width == 0 ? 0 : resolvedMinWidth() + insH, text.width() + insH);
+    if (heightFlag) height = std::max(resolvedMinHeight() + insV, text.height() + insV);
+}
+
+void TplCustomLabel::PaintContent(QPainter& p) {
+    TplCustomPanel::PaintContent(p);
+    if (!m_layout) m_layout = std::make_unique<TLabelLayout>();
+    const QRect content(inset(3), inset(1), width() - inset(3) - inset(4), height() - inset(1) - inset(2));
+    PaintLabel(*this, *m_layout, p, content);
+}
+
+void TplCustomLabel::ApplyCSS(ChangeSet set) {
+    // Look and size of the text depend on every style around it.
+    DropTextLayout();
+    TplCustomPanel::ApplyCSS(set);
+}
+
+void TplCustomLabel::ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) {
+    // An element named in the text went or was replaced: parse again.
+    DropTextLayout();
+    m_referenced.erase(std::remove(m_referenced.begin(), m_referenced.end(), old), m_referenced.end());
+    TplCustomPanel::ReplaceReference(old, replacement, flag);
+}
+
 void TplCustomLabel::setText(const QString& text) {
     QString t = text;
     t.remove(QLatin1Char('\r'));
     if (t == m_text) return;
     m_text = t;
+    DropTextLayout();
     if (!isLoading()) CSSToWinControl(chSize | chContent | chTextLayout | chRepaintAll);
 }
 

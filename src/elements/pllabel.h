@@ -5,11 +5,16 @@
 
 #include "model/plpanel.h"
 
+#include <memory>
+
 namespace pl {
+
+struct TLabelLayout;
 
 class TplCustomLabel : public TplCustomPanel {
 public:
     TplCustomLabel();
+    ~TplCustomLabel() override;
     QString text() const { return m_text; }
     // Carriage returns are dropped; a new text is laid out and painted again.
     virtual void setText(const QString& text);
@@ -22,8 +27,25 @@ public:
     virtual bool CentersVertically() const { return false; }
     virtual bool JustifiesLastLine() const { return false; }
 
+    // The parsed and laid-out text (parsed on first use; none while text cannot be measured).
+    TLabelLayout* TextLayout(int width);
+    // Drops the parse and the lines: the text or a style it depends on changed.
+    void DropTextLayout();
+    QSize TextSize(int width); // natural width and height of the text for a content width
+
+    void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) override;
+    void PaintContent(QPainter& p) override;
+    void ApplyCSS(ChangeSet set) override;
+    void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
+    // An element named by a tag: it tells this label when it is renamed or goes.
+    void NoteReference(TplCustomPanel* element);
+
 protected:
     QString m_text;
+
+private:
+    std::unique_ptr<TLabelLayout> m_layout;
+    std::vector<TplCustomPanel*> m_referenced;
 };
 
 class TplLabel : public TplCustomLabel {

@@ -1,0 +1,530 @@
+#include "elements/labellayout.h"
+
+#include "elements/pllink.h"
+#include "model/cssvalues.h"
+#include "model/resolve.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <cmath>
+
+namespace pl {
+
+namespace {
+
+constexpr int L = 0, T = 1, R = 2, B = 3; // inset indexes
+const int edgeOf[4] = {3, 1, 4, 2};       // inset index -> resolution edge
+
+bool isPlaceholder(QChar c) { return c == QChar(EmptyElementChar) || c == QChar(LineBreakChar); }
+
+QFont spanFont(const TplCustomLabel& label, const TStyleTree& span) {
+    QFont f;
+    TCascaded c;
+    QStringList families;
+    if (ResolveSpanCSS(label, span, pcFontFamily, 0, c))
+        for (QString name : c.fontFamily.split(QLatin1Char(','))) {
+            name = name.trimmed();
+            if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\''))) name = name.mid(1, name.size() - 2);
+            if (!name.isEmpty()) families << name;
+        }
+    if (families.isEmpty()) families << QStringLiteral("Times New Roman");
+    f.setFamilies(families);
+    f.setPixelSize(std::max(1, int(std::lround(span.fontSizePx))));
+    // Browsers place glyphs at fractional advances; hinted ones drift from them.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    c = TCascaded();
+    if (ResolveSpanCSS(label, span, pcFontWeight, 0, c)) {
+        switch (c.fontWeight) {
+        case cfwBold:
+        case cfwBolder: f.setWeight(QFont::Bold); break;
+        case cfwLighter: f.setWeight(QFont::Light); break;
+        default:
+            if (c.fontWeight >= cfw100) f.setWeight(QFont::Weight(100 * (int(c.fontWeight) - int(cfw100) + 1)));
+        }
+    }
+    c = TCascaded();
+    if (ResolveSpanCSS(label, span, pcFontStyle, 0, c)) f.setItalic(c.fontStyle == cfsItalic || c.fontStyle == cfsOblique);
+    c = TCascaded();
+    if (ResolveSpanCSS(label, span, pcTextDecoration, 0, c)) {
+        f.setUnderline(c.textDecoration.contains(ctdUnderline));
+        f.setStrikeOut(c.textDecoration.contains(ctdLineThrough));
+    }
+    return f;
+}
+
+int spacing(const QString& value, float fontSizePx) {
+    if (value.isEmpty() || value == QLatin1String("normal")) return 0;
+    return int(std::lround(EmLengthToPixels(value, fontSizePx)));
+}
+
+class Layouter {
+public:
+    Layouter(TplCustomLabel& label, TLabelLayout& l) : m_label(label), m_l(l) {}
+
+    void run(int width) {
+        TLabelText& t = m_l.text;
+        const int n = int(t.plain.size());
+        m_l.layoutWidth = width;
+        m_l.lines.clear();
+        m_l.advance.assign(std::size_t(n), 0);
+        m_l.leftExtra.assign(std::size_t(n), 0);
+        m_l.rightExtra.assign(std::size_t(n), 0);
+        m_l.width.assign(std::size_t(n), 0);
+        geometry(*t.root);
+        advances();
+        breakLines(width);
+        placeVertically(*t.root);
+        heights();
+        align();
+    }
+
+private:
+    // Span geometry and font metrics, root first.
+    void geometry(TStyleTree& s) {
+        if (s.parent) {
+            for (int i = 0; i < 4; ++i) s.insets[i] = inset(s, edgeOf[i]);
+            auto* dyn = dynamic_cast<const TplDynLabel*>(s.styleSource);
+            s.hasOwnBox = dyn && dyn->EffectiveLayout() == ltButton;
+        }
+        if (s.isReplaced) {
+            TCascaded c;
+            int w = 24, h = 24;
+            if (ResolveCSS(s.styleSource, pcBackgroundImage, 0, false, c) && c.image && c.image->isSet()) {
+                w = c.image->width();
+                h = c.image->height();
+            }
+            s.replacedWidth = w - padding(s, 3) - padding(s, 4);
+            s.fontHeight = s.fontAscent = h - padding(s, 1) - padding(s, 2) + s.insets[T] + s.insets[B];
+        } else {
+            const QFontMetrics m(spanFont(m_label, s));
+            s.fontHeight = m.height();
+            s.fontAscent = m.ascent();
+        }
+        for (auto& c : s.children) geometry(*c);
+    }
+
+    int padding(const TStyleTree& s, int edge) const {
+        TCascaded c;
+        return ResolveSpanCSS(m_label, s, pcPadding, edge, c) && c.length != CSSUnset ? c.length : 0;
+    }
+
+    int inset(const TStyleTree& s, int edge) const {
+        int v = padding(s, edge);
+        TCascaded c;
+        if (ResolveSpanCSS(m_label, s, pcBorderStyle, edge, c) && c.borderStyle != cbsNone && c.borderStyle != cbsHidden &&
+            c.borderStyle != cbsInherit) {
+            TCascaded w;
+            v += ResolveSpanCSS(m_label, s, pcBorderWidth, edge, w) && w.length != CSSUnset ? w.length : 1;
+        }
+        c = TCascaded();
+        if (ResolveSpanCSS(m_label, s, pcMargin, edge, c) && !c.margin.isEmpty() && c.margin != QLatin1String("auto"))
+            v += int(std::lround(EmLengthToPixels(c.margin, s.fontSizePx)));
+        return v;
+    }
+
+    QString text(const TStyleTree& s, TPropChoose p) const {
+        TCascaded c;
+        if (!ResolveSpanCSS(m_label, s, p, 0, c)) return QString();
+        switch (p) {
+        case pcLetterSpacing: return c.letterSpacing;
+        case pcWordSpacing: return c.wordSpacing;
+        case pcLineHeight: return c.lineHeight;
+        case pcVerticalAlign: return c.verticalAlign;
+        case pcTextIndent: return c.textIndent;
+        default: return QString();
+        }
+    }
+
+    // Advances per run of one span, measured as a whole so kerning is kept.
+    void advances() {
+        const TLabelText& t = m_l.text;
+        const int n = int(t.plain.size());
+        int i = 0;
+        while (i < n) {
+            TStyleTree* span = t.charSpans[std::size_t(i)];
+            int j = i;
+            while (j < n && t.charSpans[std::size_t(j)] == span) ++j;
+            // Fractional advances summed and rounded up, so a box sized to the
+            // text never ends a fraction of a pixel short of the browser's text.
+            const QFontMetricsF m(spanFont(m_label, *span));
+            const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
+            const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
+            const QString run = t.plain.mid(i, j - i);
+            int before = 0;
+            for (int k = 0; k < run.size(); ++k) {
+                const int after = int(std::ceil(m.horizontalAdvance(run.left(k + 1)) - 0.01));
+                int a = after - before;
+                before = after;
+                const QChar ch = run[k];
+                if (isPlaceholder(ch)) a = 0;
+                else a += letter + (ch == QLatin1Char(' ') ? word : 0);
+                if (span->isReplaced) a = span->replacedWidth;
+                m_l.advance[std::size_t(i + k)] = a;
+            }
+            i = j;
+        }
+        // Insets of inline spans at their first and last character.
+        std::function<void(const TStyleTree&)> extras = [&](const TStyleTree& s) {
+            if (s.parent && !s.isBlock && s.endChar > s.firstChar) {
+                m_l.leftExtra[std::size_t(s.firstChar)] += s.insets[L];
+                m_l.rightExtra[std::size_t(s.endChar - 1)] += s.insets[R];
+            }
+            for (const auto& c : s.children) extras(*c);
+        };
+        extras(*t.root);
+        for (int k = 0; k < n; ++k)
+            m_l.width[std::size_t(k)] = m_l.leftExtra[std::size_t(k)] + m_l.advance[std::size_t(k)] + m_l.rightExtra[std::size_t(k)];
+    }
+
+    // The spans containing a character, outermost first.
+    std::vector<TStyleTree*> chain(int i) const {
+        std::vector<TStyleTree*> out;
+        for (TStyleTree* s = m_l.text.charSpans[std::size_t(i)]; s; s = s->parent) out.insert(out.begin(), s);
+        return out;
+    }
+
+    bool blockStartsAt(int i) const {
+        for (TStyleTree* s : chain(i))
+            if (s->parent && s->isBlock && s->firstChar == i) return true;
+        return false;
+    }
+    bool blockEndsBefore(int i) const {
+        if (i == 0) return false;
+        for (TStyleTree* s : chain(i - 1))
+            if (s->parent && s->isBlock && s->endChar == i) return true;
+        return false;
+    }
+    bool pre(int i) const { return m_l.text.charSpans[std::size_t(i)]->whiteSpace == cwsPre; }
+    bool normal(int i) const {
+        const int n = int(m_l.text.plain.size());
+        return i >= 0 && i < n && m_l.text.charSpans[std::size_t(i)]->whiteSpace == cwsNormal;
+    }
+    bool breakable(int i) const {
+        const QChar c = m_l.text.plain[i];
+        const bool opportunity = (c == QLatin1Char(' ') && !pre(i)) || m_l.text.charSpans[std::size_t(i)]->isReplaced;
+        return opportunity && (normal(i) || normal(i - 1) || normal(i + 1));
+    }
+
+    void breakLines(int layoutWidth) {
+        const TLabelText& t = m_l.text;
+        const int n = int(t.plain.size());
+        int pending = 0; // collapsible vertical margin
+        bool blockStart = true;
+        int start = 0;
+        while (start < n || (start == 0 && n == 0)) {
+            TLabelLine line;
+            line.firstChar = start;
+            if (n == 0) {
+                m_l.lines.push_back(line);
+                break;
+            }
+            // Insets of the blocks this line lies in.
+            const std::vector<TStyleTree*> spans = chain(start);
+            for (TStyleTree* s : spans) {
+                if (!s->parent || !s->isBlock) continue;
+                if (s->firstChar < start) {
+                    line.insets[L] = s->blockLeft;
+                    line.insets[R] = s->blockRight;
+                    continue;
+                }
+                const int mt = margin(*s, 1);
+                const int bt = s->insets[T] - mt;
+                if (mt > pending) line.insets[T] += mt - pending;
+                pending = std::max(pending, mt);
+                if (bt) {
+                    line.insets[T] += bt;
+                    pending = 0;
+                }
+                line.insets[L] += s->insets[L];
+                line.insets[R] += s->insets[R];
+                s->blockLeft = line.insets[L];
+                s->blockRight = line.insets[R];
+                blockStart = true;
+            }
+            if (blockStart) {
+                TStyleTree* block = innermostBlock(spans);
+                const QString indent = text(*block, pcTextIndent);
+                line.indent = indent.isEmpty() ? 0 : int(std::lround(EmLengthToPixels(indent, block->fontSizePx)));
+            }
+            blockStart = false;
+            line.availWidth = layoutWidth == UnboundedWidth ? UnboundedWidth
+                                                            : layoutWidth - line.indent - line.insets[L] - line.insets[R];
+            int w = 0, end = start, next = n;
+            bool hard = false;
+            for (int i = start; i < n; ++i) {
+                if (i > start && (blockStartsAt(i) || blockEndsBefore(i))) {
+                    end = next = i;
+                    hard = true;
+                    blockStart = true;
+                    break;
+                }
+                w += m_l.width[std::size_t(i)];
+                if (t.plain[i] == QChar(LineBreakChar)) {
+                    end = next = i + 1;
+                    hard = true;
+                    break;
+                }
+                if (line.availWidth != UnboundedWidth && w > line.availWidth) {
+                    int at = -1;
+                    for (int j = i; j > start; --j)
+                        if (breakable(j)) {
+                            at = j;
+                            break;
+                        }
+                    if (at >= 0) {
+                        end = next = at;
+                        line.softBreak = true;
+                        hard = true;
+                        break;
+                    }
+                }
+                end = i + 1;
+            }
+            if (!hard) next = n;
+            // Trailing collapsible blanks stay out of the line; the next one skips its leading ones.
+            while (end > start && t.plain[end - 1] == QLatin1Char(' ') && !pre(end - 1)) --end;
+            while (next < n && t.plain[next] == QLatin1Char(' ') && !pre(next) && line.softBreak) ++next;
+            line.endChar = end;
+            // Margins of empty blocks collapse through their line.
+            const bool emptyElement = end - start == 1 && t.plain[start] == QChar(EmptyElementChar) &&
+                                      !t.charSpans[std::size_t(start)]->isReplaced;
+            if (!emptyElement) pending = 0;
+            for (TStyleTree* s : chain(std::max(start, next - 1))) {
+                if (!s->parent || !s->isBlock || s->endChar != next) continue;
+                const int mb = margin(*s, 2);
+                const int bb = s->insets[B] - mb;
+                if (bb) {
+                    line.insets[B] += bb;
+                    pending = 0;
+                }
+                if (mb > pending) line.insets[B] += mb - pending;
+                pending = std::max(pending, mb);
+            }
+            // Italic text leans out of its last cell.
+            int last = end - 1;
+            while (last >= start && t.plain[last] == QChar(LineBreakChar)) --last;
+            if (last >= start && !isPlaceholder(t.plain[last])) {
+                const TStyleTree* s = t.charSpans[std::size_t(last)];
+                TCascaded c;
+                if (ResolveSpanCSS(m_label, *s, pcFontStyle, 0, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique)) {
+                    const int extra = int(std::lround(s->fontHeight / 4.65));
+                    m_l.rightExtra[std::size_t(last)] += extra;
+                    m_l.width[std::size_t(last)] += extra;
+                }
+            }
+            for (int i = start; i < end; ++i) line.contentWidth += m_l.width[std::size_t(i)];
+            for (int i = start; i < std::max(end, start + 1) && i < n; ++i)
+                for (TStyleTree* s : chain(i))
+                    if (std::find(line.spans.begin(), line.spans.end(), s) == line.spans.end()) line.spans.push_back(s);
+            m_l.lines.push_back(line);
+            if (next <= start) next = start + 1; // always progress
+            start = next;
+        }
+        m_l.naturalWidth = 0;
+        for (const TLabelLine& line : m_l.lines)
+            m_l.naturalWidth = std::max(m_l.naturalWidth, line.indent + line.contentWidth + line.insets[L] + line.insets[R]);
+        // Browsers shape text with slightly different fractional advances; a
+        // box sized to its text gets one pixel to spare so no word wraps there.
+        if (layoutWidth == UnboundedWidth && m_l.naturalWidth > 0) ++m_l.naturalWidth;
+    }
+
+    int margin(const TStyleTree& s, int edge) const {
+        TCascaded c;
+        if (!ResolveSpanCSS(m_label, s, pcMargin, edge, c) || c.margin.isEmpty() || c.margin == QLatin1String("auto")) return 0;
+        return int(std::lround(EmLengthToPixels(c.margin, s.fontSizePx)));
+    }
+
+    static TStyleTree* innermostBlock(const std::vector<TStyleTree*>& spans) {
+        TStyleTree* block = spans.front();
+        for (TStyleTree* s : spans)
+            if (s->isBlock) block = s;
+        return block;
+    }
+
+    // Line boxes and the vertical offsets of the spans from their line.
+    void placeVertically(TStyleTree& s) {
+        const QString lh = text(s, pcLineHeight);
+        if (s.isReplaced) {
+            s.boxHeight = s.fontHeight;
+        } else if (lh.isEmpty() || lh == QLatin1String("normal")) {
+            s.boxHeight = s.fontHeight;
+        } else if (lh.endsWith(QLatin1Char('%'))) {
+            s.boxHeight = int(std::lround(ParseDecimal(lh.left(lh.size() - 1)) * s.fontSizePx / 100.0));
+        } else {
+            s.boxHeight = int(std::lround(EmLengthToPixels(lh, s.fontSizePx)));
+        }
+        s.halfLeading = s.isReplaced ? 0 : (s.boxHeight - s.fontHeight) / 2;
+        if (!s.parent) {
+            s.boxTop = 0;
+        } else {
+            const TStyleTree& p = *s.parent;
+            const int pTextTop = p.boxTop + p.halfLeading, pHeight = p.fontHeight;
+            s.boxTop = pTextTop + p.fontAscent - (s.halfLeading + s.fontAscent);
+            const QString va = text(s, pcVerticalAlign);
+            if (va == QLatin1String("sub")) s.boxTop = pTextTop + pHeight / 2;
+            else if (va == QLatin1String("super")) s.boxTop = pTextTop + pHeight / 2 - s.boxHeight;
+            else if (va == QLatin1String("text-top")) s.boxTop = pTextTop;
+            else if (va == QLatin1String("text-bottom")) s.boxTop = pTextTop + pHeight - s.boxHeight;
+            else if (va == QLatin1String("middle")) s.boxTop = pTextTop + pHeight / 2 - s.boxHeight / 2;
+            else if (va == QLatin1String("top")) s.boxTop = INT_MIN + 1;
+            else if (va == QLatin1String("bottom")) s.boxTop = INT_MAX;
+            else if (va.endsWith(QLatin1Char('%'))) s.boxTop -= int(std::lround(ParseDecimal(va.left(va.size() - 1)) * s.fontSizePx / 100.0));
+            else if (!va.isEmpty() && va != QLatin1String("baseline")) s.boxTop -= int(std::lround(EmLengthToPixels(va, s.fontSizePx)));
+        }
+        for (auto& c : s.children) placeVertically(*c);
+    }
+
+    void heights() {
+        const TLabelText& t = m_l.text;
+        int y = 0;
+        m_l.totalHeight = 0;
+        for (TLabelLine& line : m_l.lines) {
+            int top = INT_MAX, bottom = INT_MIN, aligned = 0;
+            for (int i = line.firstChar; i < std::max(line.endChar, line.firstChar + 1) && i < int(t.plain.size()); ++i) {
+                const bool visible = !isPlaceholder(t.plain[i]) || t.charSpans[std::size_t(i)]->isReplaced;
+                if (!visible) continue;
+                for (TStyleTree* s = t.charSpans[std::size_t(i)]; s; s = s->parent) {
+                    if (s->boxTop == INT_MAX || s->boxTop == INT_MIN + 1) {
+                        aligned = std::max(aligned, s->boxHeight);
+                        continue;
+                    }
+                    top = std::min(top, s->boxTop);
+                    bottom = std::max(bottom, s->boxTop + s->boxHeight);
+                }
+            }
+            if (top == INT_MAX) {
+                line.topOffset = 0;
+                line.height = aligned;
+            } else {
+                line.topOffset = top;
+                line.height = std::max(bottom - top, aligned);
+            }
+            line.y = y + line.insets[T];
+            y = line.y + line.height + line.insets[B];
+            line.bottom = y;
+        }
+        m_l.totalHeight = y;
+    }
+
+    void align() {
+        const TLabelText& t = m_l.text;
+        const bool autoWidth = m_label.RealAutoSize() == asX || m_label.RealAutoSize() == asXY;
+        for (TLabelLine& line : m_l.lines) {
+            TStyleTree* block = innermostBlock(line.spans.empty() ? std::vector<TStyleTree*>{t.root.get()} : line.spans);
+            TCascaded c;
+            TCSSTextAlign a = ctaInherit;
+            if (ResolveSpanCSS(m_label, *block, pcTextAlign, 0, c)) a = c.textAlign;
+            if (a == ctaInherit) {
+                TCascaded d;
+                a = (ResolveSpanCSS(m_label, *block, pcDirection, 0, d) && d.direction == cdiRtl) ? ctaRight : ctaLeft;
+            }
+            if (a == ctaJustify && autoWidth) a = ctaLeft;
+            const int d = line.availWidth == UnboundedWidth ? 0 : line.availWidth - line.contentWidth;
+            line.x = 0;
+            if (a == ctaRight) line.x = std::max(d, 0);
+            if (a == ctaCenter) line.x = std::max(d / 2, 0);
+            if (a == ctaJustify && (line.softBreak || m_label.JustifiesLastLine()) && d > 0) {
+                std::vector<int> blanks;
+                for (int i = line.firstChar; i < line.endChar - 1; ++i)
+                    if (t.plain[i] == QLatin1Char(' ')) blanks.push_back(i);
+                const int count = int(blanks.size());
+                for (int k = 1; k <= count; ++k) {
+                    const int extra = int(std::lround(double(d) * k / count)) - int(std::lround(double(d) * (k - 1) / count));
+                    m_l.width[std::size_t(blanks[std::size_t(k - 1)])] += extra;
+                    m_l.advance[std::size_t(blanks[std::size_t(k - 1)])] += extra;
+                }
+                if (count) line.contentWidth = line.availWidth;
+            }
+            line.x += line.indent;
+        }
+    }
+
+    TplCustomLabel& m_label;
+    TLabelLayout& m_l;
+};
+
+} // namespace
+
+bool CanMeasureText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width) {
+    if (!CanMeasureText()) return false;
+    if (!layout.parsed) {
+        layout.text = ParseLabelText(label);
+        layout.parsed = true;
+        layout.layoutWidth = -1;
+    }
+    if (layout.layoutWidth == width && !layout.lines.empty()) return true;
+    Layouter(label, layout).run(width);
+    return true;
+}
+
+void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const QRect& content) {
+    if (!LayoutLabel(label, layout, std::max(0, content.width()))) return;
+    const TLabelText& t = layout.text;
+    const int shift = label.CentersVertically() ? (content.height() - layout.totalHeight) / 2 : 0;
+    p.save();
+    p.setClipRect(content);
+    for (const TLabelLine& line : layout.lines) {
+        int x = content.left() + line.x + line.insets[L];
+        const int lineTop = content.top() + shift + line.y;
+        int i = line.firstChar;
+        // Backgrounds of inline spans behind their part of the line.
+        for (TStyleTree* s : line.spans) {
+            if (!s->parent || s->isBlock) continue;
+            TCascaded c;
+            if (!ResolveSpanCSS(label, *s, pcBackgroundColor, 0, c) || c.color == CSSColorUndefined ||
+                c.color == CSSColorTransparent)
+                continue;
+            int from = x, to = x;
+            int cx = x;
+            for (int k = line.firstChar; k < line.endChar; ++k) {
+                const TStyleTree* owner = t.charSpans[std::size_t(k)];
+                bool inside = false;
+                for (const TStyleTree* a = owner; a; a = a->parent)
+                    if (a == s) inside = true;
+                if (inside) {
+                    if (from == to) from = cx;
+                    to = cx + layout.width[std::size_t(k)];
+                }
+                cx += layout.width[std::size_t(k)];
+            }
+            if (to > from) {
+                const QColor col = QColor::fromRgb(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int((c.color >> 16) & 0xFF));
+                p.fillRect(QRect(from, lineTop + s->boxTop - line.topOffset, to - from, s->boxHeight), col);
+            }
+        }
+        while (i < line.endChar) {
+            TStyleTree* span = t.charSpans[std::size_t(i)];
+            int j = i;
+            while (j < line.endChar && t.charSpans[std::size_t(j)] == span) ++j;
+            TCascaded vis;
+            const bool hidden = ResolveSpanCSS(label, *span, pcVisibility, 0, vis) && vis.visibility == cviHidden;
+            const QFont font = spanFont(label, *span);
+            p.setFont(font);
+            TCascaded c;
+            TCSSColor color = 0;
+            if (ResolveSpanCSS(label, *span, pcColor, 0, c) && c.color != CSSColorUndefined) color = c.color;
+            if (IsSystemColor(color)) color = SystemColorToRGB(color);
+            p.setPen(QColor::fromRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+            const int baseline = lineTop + span->boxTop - line.topOffset + span->halfLeading + span->fontAscent;
+            TCascaded deco;
+            const bool overline = ResolveSpanCSS(label, *span, pcTextDecoration, 0, deco) && deco.textDecoration.contains(ctdOverline);
+            const int runStart = x;
+            for (int k = i; k < j; ++k) {
+                const QChar ch = t.plain[k];
+                const int cell = x + layout.leftExtra[std::size_t(k)];
+                if (!hidden && !isPlaceholder(ch) && !span->isReplaced) p.drawText(QPoint(cell, baseline), QString(ch));
+                x += layout.width[std::size_t(k)];
+            }
+            if (overline && !hidden)
+                p.fillRect(QRect(runStart, lineTop + span->boxTop - line.topOffset + span->halfLeading, x - runStart, 1), p.pen().color());
+            i = j;
+        }
+    }
+    p.restore();
+}
+
+} // namespace pl

@@ -1,0 +1,58 @@
+// The parsed text of a label: a tree of spans, one per tag, over the
+// characters the label shows, each span styled by the element or template
+// its tag names.
+#pragma once
+
+#include "model/style.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace pl {
+
+class TplCustomLabel;
+class TplCustomPanel;
+
+struct TStyleTree {
+    int openPos = 0, closePos = 0; // 1-based position of the tag name in Text; 0 = outside Text
+    bool isElementRef = false;     // the tag names a document element, not a template
+    QString tagName;               // lower case; "#notag" for the root
+    TStyleTree* parent = nullptr;
+    std::vector<std::unique_ptr<TStyleTree>> children;
+    const TplCustomPanel* styleSource = nullptr; // none for the root: the label itself
+    int firstChar = 0, endChar = 0;              // range of the plain text, end exclusive
+    TCSSWhiteSpace whiteSpace = cwsNormal;
+    bool isReplaced = false; // shows its source's picture instead of text
+    bool isBlock = false;
+    bool hasOwnBox = false;  // an inline button: its box encloses its content
+    float fontSizePx = 16;
+    int insets[4] = {0, 0, 0, 0}; // left, top, right, bottom: margin + border + padding
+    int replacedWidth = 0;
+    int fontHeight = 0, fontAscent = 0;
+    int boxHeight = 0, halfLeading = 0, boxTop = 0;
+    // Line geometry recorded while lines are placed.
+    int blockLeft = 0, blockRight = 0;
+    int paintedTop = 0;
+};
+
+// Characters without a glyph of their own: an empty element's place and a forced line break.
+inline constexpr char16_t EmptyElementChar = 0x0002;
+inline constexpr char16_t LineBreakChar = 0x000A;
+
+struct TLabelText {
+    std::unique_ptr<TStyleTree> root;
+    QString plain;                         // the characters shown, 0-based
+    std::vector<TStyleTree*> charSpans;    // innermost span of each character
+    std::vector<std::pair<int, int>> charTrack; // source range in Text (1-based, end exclusive; 0 = outside)
+};
+
+// Parses the label's text (with what its style and kind put around it).
+TLabelText ParseLabelText(TplCustomLabel& label);
+
+// Resolves a property for the text of `span`: its style source in the state it
+// shows, then, for inherited properties, the enclosing spans; the root asks
+// the label itself.
+bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out);
+
+} // namespace pl
