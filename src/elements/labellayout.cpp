@@ -59,6 +59,40 @@ int spacing(const QString& value, float fontSizePx) {
     return int(std::lround(EmLengthToPixels(value, fontSizePx)));
 }
 
+// The marker of a list item: a 5-pixel figure 12 pixels before the text, or
+// its number ending 10 pixels before it.
+void paintMarker(const TplCustomLabel& label, const TStyleTree& item, QPainter& p, int textX, int baseline) {
+    TCascaded c;
+    TCSSListStyleType type = clsDisk;
+    if (ResolveSpanCSS(label, item, pcListStyleType, 0, c) && c.listStyleType != clsInherit) type = c.listStyleType;
+    if (type == clsNone) return;
+    TCascaded col;
+    TCSSColor color = (ResolveSpanCSS(label, item, pcColor, 0, col) && col.color != CSSColorUndefined) ? col.color : 0;
+    if (IsSystemColor(color)) color = SystemColorToRGB(color);
+    const QColor qc = QColor::fromRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF figure(textX - 12, baseline - 6, 5, 5);
+    if (type == clsDisk || type == clsCircle) {
+        p.setPen(type == clsCircle ? QPen(qc, 1) : Qt::NoPen);
+        p.setBrush(type == clsDisk ? QBrush(qc) : Qt::NoBrush);
+        p.drawEllipse(figure);
+    } else if (type == clsSquare) {
+        p.fillRect(figure, qc);
+    } else {
+        int number = 1;
+        if (item.parent)
+            for (std::size_t k = 0; k < item.parent->children.size(); ++k)
+                if (item.parent->children[k].get() == &item) number = int(k) + 1;
+        const QString text = ListMarkerText(type, number);
+        p.setFont(spanFont(label, item));
+        p.setPen(qc);
+        const int w = QFontMetrics(p.font()).horizontalAdvance(text);
+        p.drawText(QPoint(textX - 10 - w, baseline), text);
+    }
+    p.restore();
+}
+
 class Layouter {
 public:
     Layouter(TplCustomLabel& label, TLabelLayout& l) : m_label(label), m_l(l) {}
@@ -268,11 +302,18 @@ private:
                 }
                 if (line.availWidth != UnboundedWidth && w > line.availWidth) {
                     int at = -1;
-                    for (int j = i; j > start; --j)
-                        if (breakable(j)) {
-                            at = j;
-                            break;
-                        }
+                    if (m_label.WrapsPreformatted()) {
+                        // A wrapping text area breaks before a word, else cuts the word.
+                        for (int j = i; j > start && at < 0; --j)
+                            if (t.plain[j] != QLatin1Char(' ') && t.plain[j - 1] == QLatin1Char(' ')) at = j;
+                        if (at < 0 && i > start) at = i;
+                    } else {
+                        for (int j = i; j > start; --j)
+                            if (breakable(j)) {
+                                at = j;
+                                break;
+                            }
+                    }
                     if (at >= 0) {
                         end = next = at;
                         line.softBreak = true;
@@ -447,6 +488,52 @@ private:
 
 } // namespace
 
+QString ListMarkerText(TCSSListStyleType type, int number) {
+    static const char* hundreds[] = {"", "c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"};
+    static const char* tens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
+    static const char* units[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    QString text;
+    switch (type) {
+    case clsDecimal: text = QString::number(number); break;
+    case clsLowerRoman:
+    case clsUpperRoman: {
+        const int n = ((number % 1000) + 1000) % 1000; // the tables stop at the hundreds
+        text = QLatin1String(hundreds[n / 100]) + QLatin1String(tens[n / 10 % 10]) + QLatin1String(units[n % 10]);
+        if (type == clsUpperRoman) text = text.toUpper();
+        break;
+    }
+    case clsLowerAlpha:
+    case clsUpperAlpha: {
+        for (int n = std::max(number, 1); n > 0; n = (n - 1) / 26) text.prepend(QChar(u'A' + (n - 1) % 26));
+        if (type == clsLowerAlpha) text = text.toLower();
+        break;
+    }
+    default: return QString();
+    }
+    return text + QLatin1Char('.');
+}
+
+int CharacterAt(const TLabelLayout& layout, QPoint point) {
+    for (auto line = layout.lines.rbegin(); line != layout.lines.rend(); ++line) {
+        if (point.y() < line->y || point.y() >= line->y + line->height) continue;
+        int x = line->x + line->insets[L];
+        for (int i = line->firstChar; i < line->endChar; ++i) {
+            const int w = layout.width[std::size_t(i)];
+            if (point.x() >= x && point.x() < x + w) return i;
+            x += w;
+        }
+    }
+    return -1;
+}
+
+std::vector<const TStyleTree*> SpansAt(const TLabelLayout& layout, QPoint point) {
+    std::vector<const TStyleTree*> out;
+    const int i = CharacterAt(layout, point);
+    if (i < 0) return out;
+    for (const TStyleTree* s = layout.text.charSpans[std::size_t(i)]; s; s = s->parent) out.push_back(s);
+    return out;
+}
+
 bool CanMeasureText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width) {
@@ -495,6 +582,13 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
                 const QColor col = QColor::fromRgb(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int((c.color >> 16) & 0xFF));
                 p.fillRect(QRect(from, lineTop + s->boxTop - line.topOffset, to - from, s->boxHeight), col);
             }
+        }
+        // List markers at the first line of each list item.
+        for (TStyleTree* s : line.spans) {
+            if (!s->parent || s->firstChar != line.firstChar) continue;
+            TCascaded d;
+            if (!ResolveSpanCSS(label, *s, pcDisplay, 0, d) || d.display != cdsListItem) continue;
+            paintMarker(label, *s, p, x, lineTop + s->boxTop - line.topOffset + s->halfLeading + s->fontAscent);
         }
         while (i < line.endChar) {
             TStyleTree* span = t.charSpans[std::size_t(i)];

@@ -45,4 +45,13 @@ bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width);
 // Paints the laid-out text into the label's content box `content`.
 void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const QRect& content);
 
+// The text of a list item's marker for its number: "1.", "iv.", "AA." ...;
+// empty for the figures (disc, circle, square) and for none.
+QString ListMarkerText(TCSSListStyleType type, int number);
+
+// The character under `point` (content coordinates of the laid-out text), or -1.
+int CharacterAt(const TLabelLayout& layout, QPoint point);
+// The spans under `point`, innermost first (the root last); empty when none.
+std::vector<const TStyleTree*> SpansAt(const TLabelLayout& layout, QPoint point);
+
 } // namespace pl

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -122,6 +123,27 @@ struct Site {
 
 } // namespace
 
+// Text is measured with the fonts the browser uses: that needs the GUI application.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QCoreApplication::instance()) return;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test_browser";
+        static char* argv[] = {name, nullptr};
+        m_app = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QGuiApplication* m_app = nullptr;
+};
+const auto* const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
 TEST(Browser, ElementBoxesMatchTheLayout) {
     ASSERT_FALSE(chromium().isEmpty()) << "chromium is not installed (scripts/setup installs it)";
     const QStringList docs = {QStringLiteral(PAGELOOM_FIXTURES "/layout/anchors-centre.dfm"),
@@ -129,6 +151,7 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/pages.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/generator/labels.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
     for (const QString& path : docs) {
         SCOPED_TRACE(path.toStdString());
@@ -193,4 +216,29 @@ TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
         QStringLiteral("P1=block P2=none Box=198px"),
     };
     EXPECT_EQ(result.split(QLatin1Char('\n')), expected) << result.toStdString();
+}
+
+// Labels sized by their text: with the generated height taken away, the
+// browser's text takes the room the editor measured, and no line of it is
+// wider than the label.
+TEST(Browser, LabelTextTakesTheMeasuredRoom) {
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/labels.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    QStringList ids, expected;
+    for (TControlBase* c : site.doc.mainPage()->children()) {
+        auto* e = dynamic_cast<TplCustomPanel*>(c);
+        if (!e || e->className() != "TplLabel") continue;
+        ids << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
+        expected << QStringLiteral("%1 %2 %3 fits").arg(e->name()).arg(e->width()).arg(e->height());
+    }
+    ASSERT_FALSE(ids.isEmpty());
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];var ids=[" + ids.join(QLatin1Char(',')).toUtf8() +
+        "];for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);e.style.height='';"
+        "var r=e.getBoundingClientRect();out.push(ids[i]+' '+Math.round(r.width)+' '+Math.round(r.height)+' '+"
+        "(e.scrollWidth<=e.clientWidth?'fits':'overflows'));}"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
