@@ -4,6 +4,7 @@
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
 #include "elements/pllink.h"
+#include "elements/plstylesheet.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 
@@ -27,6 +28,7 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tplpagecontrol"), [] { return new TplPageControl; });
         m.insert(QStringLiteral("tpllabel"), [] { return new TplLabel; });
         m.insert(QStringLiteral("tpllink"), [] { return new TplLink; });
+        m.insert(QStringLiteral("tplstylesheet"), [] { return new TplStyleSheet; });
         return m;
     }();
     return r;

@@ -264,7 +264,7 @@ void TplCustomPanel::AdjustSize() {
 }
 
 void TplCustomPanel::AlignControls(TControlBase* trigger) {
-    if (m_aligning || m_scrollingNow || isLoading() || isDestroying() || g_alignDeferred) return;
+    if (m_aligning || m_scrollingNow || isLoading() || isDestroying() || g_alignDeferred || !LaysOutChildren()) return;
     m_aligning = true;
     if (AppliesChanges()) AdjustSize();
     if (children().empty()) {

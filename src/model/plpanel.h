@@ -305,6 +305,8 @@ public:
     virtual void TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs);
     virtual bool IsOpenMenu() const { return false; }
     virtual void BeforeAlignChildren() {}
+    // Whether the children are aligned now (a collapsed container keeps them as they are).
+    virtual bool LaysOutChildren() const { return true; }
     virtual void AfterAlignChildren() {}
     virtual int AnchorOverride() const { return 0; }
     virtual void ApplyCSS(ChangeSet set);

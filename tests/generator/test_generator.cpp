@@ -378,3 +378,20 @@ TEST(Generator, SnapshotMarksButtonBorderColorsAndOnePixelFilters) {
     EXPECT_FALSE(glass.contains(QStringLiteral("StyleOver.T1X1")));
     EXPECT_EQ(glass.value(QStringLiteral("StyleOver.UndefFilter")), QStringLiteral("True"));
 }
+
+TEST(Generator, StyleSheetElementsAreStylesNotContent) {
+    auto doc = load(fixture(QStringLiteral("stylesheet.dfm")));
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(*doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray page = bytes(r.mainPage);
+    EXPECT_FALSE(page.contains("id=\"Sheet\""));
+    EXPECT_FALSE(page.contains("id=\"Fancy\""));
+    // The link uses the style; the same style named in its text is a span inside it.
+    EXPECT_TRUE(page.contains(".Fancy_nm {color:Red;}"));
+    EXPECT_TRUE(page.contains(".Fancy_ov,.ov .Fancy_nm {color:Lime;}"));
+    EXPECT_TRUE(page.contains("<a href=\"x.html\" class=\"Fancy_nm\" cbase=\"Fancy\" id=\"Go\""));
+    EXPECT_TRUE(page.contains(">Go <span class=\"Fancy_nm\" cbase=\"Fancy\">there</span></a>"));
+}
