@@ -280,12 +280,11 @@ function dhtml() {
       el.style.display = "block";
       el.parentNode.plShown = el;
     }
-    if (el.getAttribute("cbase") || el.getAttribute("linkpage") || el.getAttribute("parentmenuitem")) {
-      el.onmouseover = plOver;
-      el.onmouseout = plOut;
-      el.onmousedown = plDown;
-      el.onmouseup = plUp;
-    }
+    /* Every box takes part: the element under the mouse keeps menus open. */
+    el.onmouseover = plOver;
+    el.onmouseout = plOut;
+    el.onmousedown = plDown;
+    el.onmouseup = plUp;
   }
   for (var j = 0; j < all.length; j++) {
     var link = all[j];

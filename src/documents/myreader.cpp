@@ -4,6 +4,7 @@
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
 #include "elements/pllink.h"
+#include "elements/plmenu.h"
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
@@ -29,6 +30,7 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tpllabel"), [] { return new TplLabel; });
         m.insert(QStringLiteral("tpllink"), [] { return new TplLink; });
         m.insert(QStringLiteral("tplstylesheet"), [] { return new TplStyleSheet; });
+        m.insert(QStringLiteral("tplmenu"), [] { return new TplMenu; });
         return m;
     }();
     return r;

@@ -1,5 +1,6 @@
 #include "elements/pllink.h"
 
+#include "elements/plmenu.h"
 #include "elements/plpagecontrol.h"
 #include "elements/templates.h"
 #include "model/messages.h"
@@ -138,6 +139,12 @@ TplLink::TplLink() = default;
 
 TplLink::~TplLink() {
     beginDestroy();
+    // The sub menu goes with its item.
+    if (TplMenu* menu = m_subMenu) {
+        m_subMenu = nullptr;
+        menu->m_item = nullptr;
+        delete menu;
+    }
     unregisterFromPageControl();
     for (TplPageControl* pc : m_listedIn) pc->unregisterLink(this);
     m_listedIn.clear();
@@ -347,7 +354,8 @@ TState TplLink::StateFromMouse(bool over, bool pressed) const {
     const TAnchorOptions o = EffectiveOptions();
     const bool down = m_down || (over && (o & optionBit(loDownIfOver))) ||
                       ((o & optionBit(loDownIfURL)) && TargetPageIsCurrent()) ||
-                      (pressed && ((o & optionBit(loDownIfMouseDown)) || EffectiveLayout() == ltButton));
+                      (!m_subMenu && pressed && ((o & optionBit(loDownIfMouseDown)) || EffectiveLayout() == ltButton)) ||
+                      (m_subMenu && m_subMenu->visible() && (o & optionBit(loDownIfMenu)));
     if (!down) return over ? hsOver : hsNormal;
     return (!over || (o & optionBit(loNoOverIfDown))) ? hsDown : hsOverDown;
 }
@@ -397,6 +405,18 @@ bool TplLink::Activate(TplCustomPanel*) {
             if (auto* link = dynamic_cast<TplLink*>(c)) link->RecomputeState();
     }
     return true;
+}
+
+std::vector<const TControlBase*> TplLink::streamedChildren() const {
+    std::vector<const TControlBase*> out = TplDynLabel::streamedChildren();
+    if (m_subMenu) out.push_back(m_subMenu);
+    return out;
+}
+
+void TplLink::childInserted(TControlBase* c) {
+    TplDynLabel::childInserted(c);
+    // A menu read inside a link is its sub menu.
+    if (auto* menu = dynamic_cast<TplMenu*>(c); menu && menu->m_item != this) menu->setParentMenuItem(this);
 }
 
 const ClassProps& TplLink::staticProps() {
@@ -463,9 +483,11 @@ void TplLink::writeCustom(std::vector<stream::Property>& out, const std::string&
         const TStyle* over = GetStyle(1);
         const TStyle* overDown = GetStyle(3);
         const bool zOver = (over && over->zIndex() != CSSUnset) || (overDown && overDown->zIndex() != CSSUnset);
+        const bool scriptedMenu = m_subMenu && !(m_subMenu->EffectiveMenuOptions() & menuBit(moStatic));
         if ((o & optionBit(loNoOverIfDown)) || ((o & optionBit(loDownIfMouseDown)) && EffectiveLayout() != ltButton) ||
-            (pc && dynamic) || zOver)
+            scriptedMenu || (pc && dynamic) || zOver)
             yes("NeedJS");
+        if (m_subMenu) yes("NeedID");
         if (pc && pc->initiallySelected() == m_linkPage && !range && (otherTop || dynamic)) yes("Linked");
         TplPage *start = nullptr, *end = nullptr;
         PageRangeEnds(start, end);

@@ -6,6 +6,7 @@
 
 namespace pl {
 
+class TplMenu;
 class TplPage;
 class TplPageControl;
 
@@ -96,6 +97,8 @@ public:
     // Shows the target page (stepping through a page range); false when nothing happened.
     bool Activate(TplCustomPanel* sourceLabel) override;
     bool IsLinkCapable() const override { return true; }
+    TplMenu* subMenu() const { return m_subMenu; }
+    std::vector<const TControlBase*> streamedChildren() const override;
 
     void GetWideText(QString& text) const override { text = m_text + m_link; }
     bool readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) override;
@@ -103,7 +106,12 @@ public:
     void ResolvePendingUse(QStringList* report) override;
     void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
 
+protected:
+    void childInserted(TControlBase* c) override;
+
 private:
+    friend class TplMenu;
+    TplMenu* m_subMenu = nullptr;
     void setLinkPageName(const QString& name);
     void setLinkAnchorName(const QString& name);
     void registerWithPageControl();

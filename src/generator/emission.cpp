@@ -136,6 +136,45 @@ struct PageWriter {
     QStringList currentPages = {};         // the shown page and the pages around it
     QSet<const GenNode*> inlineUsed = {}; // elements named in label texts of this file
     QSet<const GenNode*> withClassRules = {};
+    QSet<const GenNode*> downs = {}; // links down in this file, with the items of the menus they sit in
+
+    void markDowns(const GenNode& n) {
+        if (LinkIsDown(n, currentPages))
+            // The whole menu path to a down link is down.
+            for (const GenNode* l = &n; l && !downs.contains(l);) {
+                downs.insert(l);
+                const GenNode* m = l->parent;
+                while (m && m->className != QLatin1String("TplMenu") && m->className != QLatin1String("TplPage")) m = m->parent;
+                l = (m && m->menuItem) ? m->menuItem : nullptr;
+            }
+        for (const auto& c : n.children) markDowns(*c);
+    }
+
+    // What the script needs to open a sub menu.
+    QString menuAttributes(const GenNode& n) const {
+        const GenNode* source = &n;
+        int hops = 0;
+        for (const GenNode* u = &n; u && hops < 1000; u = u->useNode, ++hops) {
+            if (u->className != n.className) continue;
+            source = u;
+            if (u->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moNoAuto"))) break;
+        }
+        const QString options = source->prop(QStringLiteral("MenuOptions"));
+        auto attr = [](const char* name, const QString& v) {
+            return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + v + QLatin1Char('"');
+        };
+        QString out;
+        if (n.has(QStringLiteral("RealMenuTop"))) out += attr("menutop", n.prop(QStringLiteral("RealMenuTop")));
+        if (n.has(QStringLiteral("RealMenuLeft"))) out += attr("menuleft", n.prop(QStringLiteral("RealMenuLeft")));
+        if (options.contains(QLatin1String("moClickToOpen"))) out += attr("clicktoopen", QStringLiteral("true"));
+        if (n.has(QStringLiteral("padw"))) out += attr("padw", n.prop(QStringLiteral("padw")));
+        if (n.has(QStringLiteral("OnlyIf"))) out += attr("onlybyurl", QStringLiteral("true"));
+        if (n.has(QStringLiteral("SlidePixel"))) out += attr("slidepixel", n.prop(QStringLiteral("SlidePixel")));
+        if (n.has(QStringLiteral("ReactionTime"))) out += attr("reactiontime", n.prop(QStringLiteral("ReactionTime")));
+        if (options.contains(QLatin1String("moResumeOpen"))) out += attr("resumeopen", QStringLiteral("true"));
+        out += attr("parentmenuitem", n.menuItem->name);
+        return out;
+    }
     QStringList classRules[4] = {};      // layout rules of elements whose states change their box
 
     static bool fixedPage(const GenNode& n) { return n.className == QLatin1String("TplPage") && !n.tabPage; }
@@ -253,7 +292,7 @@ struct PageWriter {
             const QString b = base(*e);
             if (!b.isEmpty()) {
                 attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm");
-                if (LinkIsDown(*e, currentPages)) attrs += QLatin1Char(' ') + b + QStringLiteral("_dn");
+                if (downs.contains(e)) attrs += QLatin1Char(' ') + b + QStringLiteral("_dn");
                 attrs += QLatin1Char('"');
                 if (IsLinkKind(*e)) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
             }
@@ -292,9 +331,12 @@ struct PageWriter {
         if (link) tag = LinkTag(n);
         QStringList style;
         const GenNode* p = n.layoutParent();
+        const bool menu = n.menuItem != nullptr;
+        const bool popup = menu && !n.inlineMenu;
         if (!isBody) {
-            style << (n.align == QLatin1String("top") ? QStringLiteral("position:relative")
-                                                     : QStringLiteral("position:absolute"));
+            // A pop-up menu is placed by the script when it opens.
+            style << ((n.align == QLatin1String("top") && !popup) ? QStringLiteral("position:relative")
+                                                                 : QStringLiteral("position:absolute"));
             const QString scrolling = n.prop(QStringLiteral("Scrolling"));
             if (n.className == QLatin1String("TplPage") && !frame && !n.tabPage)
                 style << (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
@@ -303,7 +345,7 @@ struct PageWriter {
             else if (!frame && !(n.autoWidth && n.autoHeight) &&
                      !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
                 style << QStringLiteral("overflow:hidden");
-            if (n.align != QLatin1String("top")) {
+            if (n.align != QLatin1String("top") && !popup) {
                 const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
                 const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
                 if (n.aLeft) style << QStringLiteral("left:%1px").arg(n.left - pcl);
@@ -316,7 +358,11 @@ struct PageWriter {
             // Inline tags placed as boxes of their own must be blocks.
             const bool inlineTag = tag == QLatin1String("a") || tag == QLatin1String("input") ||
                                    tag == QLatin1String("img") || tag == QLatin1String("label");
-            if (n.dynamicTab)
+            if (popup)
+                style << QStringLiteral("visibility:hidden;display:block");
+            else if (menu) // an inline menu unfolds under its item, open when the item is down
+                style << (downs.contains(n.menuItem) ? QStringLiteral("display:block") : QStringLiteral("display:none"));
+            else if (n.dynamicTab)
                 style << QStringLiteral("display:none");
             else if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
                 style << QStringLiteral("display:none");
@@ -374,7 +420,8 @@ struct PageWriter {
         if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
         if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
         if (link) attrs += LinkAttributes(n, tag, currentPages);
-        const bool down = LinkIsDown(n, currentPages);
+        const bool down = downs.contains(&n);
+        if (menu) attrs += menuAttributes(n);
         if (!b.isEmpty())
             attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm") +
                      (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
@@ -432,6 +479,9 @@ struct PageWriter {
     // the content of framed pages (written as files of their own).
     void include(GenNode& n, bool inside) {
         bool in = inside && n.className != QLatin1String("TplStyleSheet");
+        // An inline menu of a link to a page shows only in the files where that link is down.
+        if (in && n.menuItem && n.inlineMenu && n.menuItem->has(QStringLiteral("LinkPage")) && !downs.contains(n.menuItem))
+            in = false;
         if (in && n.embeddedTab) {
             in = false;
             for (const GenNode* s = shown; s; s = s->parent)
@@ -510,6 +560,7 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
     PageWriter w{context, page, &shown};
     for (const GenNode* p = &shown; p; p = p->parent)
         if (p->className == QLatin1String("TplPage")) w.currentPages << p->name;
+    w.markDowns(page);
     w.include(page, true);
     w.grow(page);
     EmittedPage out;

@@ -270,6 +270,44 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);
+    // Sub menus leave their items: a pop-up goes to the end of its page's
+    // body (the script places it), an inline menu right after its item.
+    std::vector<GenNode*> menus;
+    std::function<void(GenNode&)> findMenus = [&](GenNode& n) {
+        for (auto& c : n.children) {
+            if (c->className == QLatin1String("TplMenu") && n.className == QLatin1String("TplLink")) menus.push_back(c.get());
+            findMenus(*c);
+        }
+    };
+    findMenus(*root);
+    for (GenNode* menu : menus) {
+        GenNode* item = menu->parent;
+        menu->menuItem = item;
+        const GenNode* source = menu;
+        int hops = 0;
+        for (const GenNode* u = menu; u && hops < 1000; u = u->useNode, ++hops) {
+            if (u->className != menu->className) continue;
+            source = u;
+            if (u->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moNoAuto"))) break;
+        }
+        menu->inlineMenu = source->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moInline"));
+        GenNode* target = item->parent;
+        if (!menu->inlineMenu)
+            while (target && target->className != QLatin1String("TplPage")) target = target->parent;
+        if (!target) continue;
+        auto& from = item->children;
+        auto it = std::find_if(from.begin(), from.end(), [&](const auto& c) { return c.get() == menu; });
+        std::unique_ptr<GenNode> moved = std::move(*it);
+        from.erase(it);
+        moved->parent = target;
+        if (menu->inlineMenu) {
+            auto at = std::find_if(target->children.begin(), target->children.end(), [&](const auto& c) { return c.get() == item; });
+            target->children.insert(at == target->children.end() ? at : at + 1, std::move(moved));
+        } else {
+            target->children.push_back(std::move(moved));
+        }
+        box(*menu);
+    }
     // Style sources: attributes are inherited along the Use chain, and an
     // image keeps its picture's size.
     std::function<void(GenNode&)> sources = [&](GenNode& n) {

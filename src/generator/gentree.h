@@ -19,6 +19,8 @@ struct GenNode {
     std::vector<std::unique_ptr<GenNode>> children;
     GenNode* parent = nullptr;
     GenNode* useNode = nullptr;
+    GenNode* menuItem = nullptr; // a sub menu's parent link
+    bool inlineMenu = false;
     int useCount = 0;
 
     // Box in parent coordinates (margin box) and the client offsets.

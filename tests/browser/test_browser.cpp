@@ -2,6 +2,7 @@
 // must be the box the editor's layout gives it.
 #include "documents/pagecontainer.h"
 #include "elements/plpagecontrol.h"
+#include "model/plpanel.h"
 #include "generator/driver.h"
 #include "generator/warnings.h"
 
@@ -54,7 +55,7 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
 
 // Loads a generated page with a probe script added at the end of its body and
 // returns what the probe put into <pre id="probe">; an error text starts with "!".
-QString runProbe(const QString& pageFile, const QByteArray& script, QSize window) {
+QString runProbe(const QString& pageFile, const QByteArray& script, QSize window, int virtualTimeMs = 0) {
     const QString browser = chromium();
     if (browser.isEmpty()) return QStringLiteral("!chromium is not installed (scripts/setup installs it)");
     QFile page(pageFile);
@@ -68,13 +69,16 @@ QString runProbe(const QString& pageFile, const QByteArray& script, QSize window
 
     QTemporaryDir profile;
     QProcess p;
-    p.start(browser, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+    QStringList args = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
                       QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
                       QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
                       QStringLiteral("--hide-scrollbars"),
                       QStringLiteral("--user-data-dir=") + profile.path(),
                       QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
-                      QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
+                      QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()};
+    // Timers of the page run on a virtual clock, so delays cost no real time.
+    if (virtualTimeMs > 0) args.insert(args.size() - 2, QStringLiteral("--virtual-time-budget=%1").arg(virtualTimeMs));
+    p.start(browser, args);
     if (!p.waitForFinished(60000)) return QStringLiteral("!chromium did not finish");
     const QString dom = QString::fromUtf8(p.readAllStandardOutput());
     const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
@@ -240,5 +244,35 @@ TEST(Browser, LabelTextTakesTheMeasuredRoom) {
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
     const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+}
+
+// A pull-down menu opens after its reaction time below its item, stays open
+// while the mouse is on one of its items (the item shows down), and closes
+// when the mouse leaves.
+TEST(Browser, MenusOpenAndCloseLikeTheEditorShowsThem) {
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/menus.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    auto* menu = dynamic_cast<TplCustomPanel*>(site.doc.findComponent(QStringLiteral("FileMenu")));
+    ASSERT_TRUE(menu);
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];"
+        "function ev(id,type){var e=document.createEvent('MouseEvents');e.initEvent(type,true,true);document.getElementById(id).dispatchEvent(e);}"
+        "function st(){var m=document.getElementById('FileMenu');var r=m.getBoundingClientRect();"
+        "return getComputedStyle(m).visibility+' '+r.left+','+r.top+' '+document.getElementById('File').className;}"
+        "ev('File','mouseover');out.push(st());"
+        "setTimeout(function(){out.push(st());ev('File','mouseout');ev('Open','mouseover');"
+        "setTimeout(function(){out.push(st());ev('Open','mouseout');"
+        "setTimeout(function(){out.push(st());var p=document.createElement('pre');p.id='probe';"
+        "p.textContent=out.join('\\n');document.body.appendChild(p);},400);},400);},250);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480), 5000);
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    const QString at = QStringLiteral("%1,%2").arg(menu->left()).arg(menu->top());
+    const QStringList expected = {
+        QStringLiteral("hidden 0,0 File_nm File_ov ov"), // waits for its reaction time
+        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn File_ov File_od dn ov od"),
+        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn dn"),
+        QStringLiteral("hidden ") + at + QStringLiteral(" File_nm"),
+    };
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }

@@ -72,6 +72,9 @@ TEST(GeneratorGolden, PagesMatch) {
         // named in a label's text, script-switched pages with range links.
         {"states.dfm", false, {"index.html"}},
         {"states.dfm", true, {"index.html"}},
+        // A menu bar with a pop-up sub menu: the sub menu goes to the end of
+        // the body, hidden, with the attributes the script opens it by.
+        {"menus.dfm", false, {"index.html"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);
