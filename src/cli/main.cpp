@@ -2,6 +2,7 @@
 #include "documents/dump.h"
 #include "documents/pagecontainer.h"
 #include "generator/driver.h"
+#include "generator/publish.h"
 #include "render.h"
 #include "model/resolve.h"
 #include "generator/warnings.h"
@@ -32,6 +33,9 @@ const char* usage =
     "                                     (binary = the bare \"TPF0\" object)\n"
     "  dump DOC --layout                  print the element tree with boxes and alignment\n"
     "  dump DOC --styles NAME             print the style report of an element\n"
+    "  publish DOC [-o DIR] [--no-smart] [--active]\n"
+    "                                     generate the site and upload it to the main page's\n"
+    "                                     FTP address, leaving out files the server already has\n"
     "  render DOC -o PNG [--state normal|over|down|overdown] [--test-mode]\n"
     "                                     paint the root page as the editor shows it\n"
     "  save DOC OUT                       read a document and write it back as OUT\n"
@@ -161,6 +165,41 @@ int cmdBuild(const QStringList& args) {
     return 0;
 }
 
+int cmdPublish(const QStringList& args) {
+    PublishOptions options;
+    QString docPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
+            options.outputFolder = args[++i];
+        else if (args[i] == QLatin1String("--no-smart"))
+            options.smart = false;
+        else if (args[i] == QLatin1String("--active"))
+            options.passive = false;
+        else if (docPath.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
+            docPath = args[i];
+        else {
+            err(QString::fromLatin1(usage));
+            return 2;
+        }
+    }
+    if (docPath.isEmpty()) {
+        err(QString::fromLatin1(usage));
+        return 2;
+    }
+    TPageContainer doc;
+    TWarnings errors;
+    if (!loadDocument(docPath, doc, errors)) return 1;
+    // The register is always read, so a run without smart publishing keeps what earlier runs stored.
+    SmartRegister reg;
+    const QString registerPath = SmartRegisterPath();
+    reg.load(registerPath);
+    options.log = [](const QString& line) { out(line); };
+    const std::unique_ptr<FtpClient> client = MakeCurlFtpClient();
+    const PublishResult r = Publish(doc, *client, reg, options);
+    if (!reg.save(registerPath)) err(msg("SAVETOERROR", {registerPath}));
+    return r.ok ? 0 : 1;
+}
+
 int cmdConvert(const QStringList& args) {
     if (args.size() != 4 || args[2] != QLatin1String("--to")) {
         err(QString::fromLatin1(usage));
@@ -235,6 +274,7 @@ int main(int argc, char** argv) {
         if (verb == QLatin1String("save")) return cmdSave(args);
         if (verb == QLatin1String("dump")) return cmdDump(args);
         if (verb == QLatin1String("build")) return cmdBuild(args);
+        if (verb == QLatin1String("publish")) return cmdPublish(args);
         if (verb == QLatin1String("render")) return cmdRender(args);
     } catch (const std::exception& e) {
         err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));

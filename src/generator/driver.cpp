@@ -368,6 +368,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
     }
     result.written = run.written;
     result.reused = run.reused;
+    result.files = run.writtenList;
     return result;
 }
 

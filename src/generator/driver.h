@@ -24,6 +24,7 @@ struct GenerationResult {
     QString mainPage;       // full path of the main page file
     QStringList written;    // files written in this run (full paths)
     QStringList reused;     // files that were already up to date
+    QStringList files;      // every file of the site, written or reused, in the order they were produced
     TWarnings warnings;
 };
 
