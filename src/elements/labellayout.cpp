@@ -324,16 +324,22 @@ private:
                 end = i + 1;
             }
             if (!hard) next = n;
-            // Trailing collapsible blanks stay out of the line; the next one skips its leading ones.
+            // Trailing collapsible blanks stay out of the line (also before a
+            // forced break); the next line skips its leading ones.
             while (end > start && t.plain[end - 1] == QLatin1Char(' ') && !pre(end - 1)) --end;
-            while (next < n && t.plain[next] == QLatin1Char(' ') && !pre(next) && line.softBreak) ++next;
+            if (end > start && t.plain[end - 1] == QChar(LineBreakChar))
+                for (int k = end - 2; k >= start && t.plain[k] == QLatin1Char(' ') && !pre(k); --k) {
+                    m_l.width[std::size_t(k)] = m_l.advance[std::size_t(k)] = 0;
+                }
+            const int cut = next; // where the line ended, before blanks of the next one are skipped
+            while (next < n && t.plain[next] == QLatin1Char(' ') && !pre(next)) ++next;
             line.endChar = end;
             // Margins of empty blocks collapse through their line.
             const bool emptyElement = end - start == 1 && t.plain[start] == QChar(EmptyElementChar) &&
                                       !t.charSpans[std::size_t(start)]->isReplaced;
             if (!emptyElement) pending = 0;
-            for (TStyleTree* s : chain(std::max(start, next - 1))) {
-                if (!s->parent || !s->isBlock || s->endChar != next) continue;
+            for (TStyleTree* s : chain(std::max(start, cut - 1))) {
+                if (!s->parent || !s->isBlock || s->endChar != cut) continue;
                 const int mb = margin(*s, 2);
                 const int bb = s->insets[B] - mb;
                 if (bb) {
@@ -424,7 +430,9 @@ private:
         for (TLabelLine& line : m_l.lines) {
             int top = INT_MAX, bottom = INT_MIN, aligned = 0;
             for (int i = line.firstChar; i < std::max(line.endChar, line.firstChar + 1) && i < int(t.plain.size()); ++i) {
-                const bool visible = !isPlaceholder(t.plain[i]) || t.charSpans[std::size_t(i)]->isReplaced;
+                // A line that holds only a forced break still has the height of a line.
+                const bool visible = !isPlaceholder(t.plain[i]) || t.charSpans[std::size_t(i)]->isReplaced ||
+                                     t.plain[i] == QChar(LineBreakChar);
                 if (!visible) continue;
                 for (TStyleTree* s = t.charSpans[std::size_t(i)]; s; s = s->parent) {
                     if (s->boxTop == INT_MAX || s->boxTop == INT_MIN + 1) {

@@ -79,6 +79,12 @@ private:
         return (p >= 0 && p < m_textLength) ? p + 1 : 0;
     }
 
+    // The source range of a tag's name starting at text position `pos` (0: outside the text).
+    std::pair<int, int> nameRange(int pos, int length) const {
+        if (!pos) return {0, 0};
+        return {pos, std::min(pos + length, m_textLength + 1)};
+    }
+
     TCSSWhiteSpace whiteSpaceOf(const TStyleTree& span) const {
         TCascaded c;
         if (ResolveSpanCSS(m_label, span, pcWhiteSpace, 0, c) && c.whiteSpace != cwsInherit) return c.whiteSpace;
@@ -110,8 +116,11 @@ private:
     void tag(const TTagScan& t) {
         const int nameAt = t.namePos;
         if (t.name == QLatin1String("br") || t.name == QLatin1String("/br")) {
-            if (!hidden()) append(QChar(LineBreakChar), m_current, textPos(nameAt), textPos(nameAt) ? textPos(nameAt) + 2 : 0);
-            m_lastBlank = false;
+            // A break is no text piece: a blank before it still drops a leading one after it.
+            if (!hidden()) {
+                const auto [from, to] = nameRange(textPos(nameAt), 2);
+                append(QChar(LineBreakChar), m_current, from, to);
+            }
             return;
         }
         if (t.closing) {
@@ -151,15 +160,20 @@ private:
         s->whiteSpace = whiteSpaceOf(*s);
         m_current = s;
         if (t.empty || s->isReplaced) {
-            if (!hidden()) append(QChar(EmptyElementChar), s, s->openPos, 0);
+            if (!hidden()) {
+                const auto [from, to] = nameRange(s->openPos, int(s->tagName.size()));
+                append(QChar(EmptyElementChar), s, from, to);
+            }
             close(s, 0);
         }
     }
 
     void close(TStyleTree* span, int closePos) {
         // An element with nothing inside still gets a place, so its box is laid out.
-        if (span->parent && span->firstChar == int(m_out.plain.size()) && !hidden())
-            append(QChar(EmptyElementChar), span, 0, 0);
+        if (span->parent && span->firstChar == int(m_out.plain.size()) && !hidden()) {
+            const auto [from, to] = nameRange(span->openPos, int(span->tagName.size()));
+            append(QChar(EmptyElementChar), span, from, to);
+        }
         span->endChar = int(m_out.plain.size());
         span->closePos = closePos;
         m_current = span->parent;
@@ -317,6 +331,7 @@ private:
 } // namespace
 
 TLabelText ParseLabelText(TplCustomLabel& label) {
+    label.ForgetReferences(); // the text names what it names now
     TLabelText out;
     Parser(label, out).run();
     return out;
@@ -329,8 +344,9 @@ bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropCh
         if (!s->parent) {
             const bool found = ResolveCSS(&label, prop, edge, true, out);
             if (prop == pcTextDecoration) {
-                out.textDecoration = TCSSTextDecorations::fromBits(std::uint8_t(out.textDecoration.bits() | decorations.bits()));
-                return found || !decorations.isEmpty();
+                // Resolution collects decorations without calling them defined.
+                out.textDecoration = out.textDecoration | decorations;
+                return found || !out.textDecoration.isEmpty();
             }
             return found;
         }
@@ -343,7 +359,7 @@ bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropCh
         }
         if (prop == pcTextDecoration) {
             // Decorations of enclosing spans carry on into the text inside.
-            if (found) decorations = TCSSTextDecorations::fromBits(std::uint8_t(decorations.bits() | c.textDecoration.bits()));
+            decorations = decorations | c.textDecoration;
             continue;
         }
         if (found) {

@@ -44,7 +44,9 @@ struct TLabelText {
     std::unique_ptr<TStyleTree> root;
     QString plain;                         // the characters shown, 0-based
     std::vector<TStyleTree*> charSpans;    // innermost span of each character
-    std::vector<std::pair<int, int>> charTrack; // source range in Text (1-based, end exclusive; 0 = outside)
+    // Source range in Text of each character (1-based, end exclusive; 0 = outside);
+    // a character standing for a tag has the range of the tag's name.
+    std::vector<std::pair<int, int>> charTrack;
 };
 
 // Parses the label's text (with what its style and kind put around it).

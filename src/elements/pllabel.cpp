@@ -16,6 +16,11 @@ TplCustomLabel::~TplCustomLabel() {
     for (TplCustomPanel* e : m_referenced) e->removeInlineUser(this);
 }
 
+void TplCustomLabel::ForgetReferences() {
+    for (TplCustomPanel* e : m_referenced) e->removeInlineUser(this);
+    m_referenced.clear();
+}
+
 void TplCustomLabel::NoteReference(TplCustomPanel* element) {
     if (element == this) return;
     element->addInlineUser(this);
@@ -69,6 +74,7 @@ void TplCustomLabel::setText(const QString& text) {
     if (t == m_text) return;
     m_text = t;
     DropTextLayout();
+    ForgetReferences();
     if (!isLoading()) CSSToWinControl(chSize | chContent | chTextLayout | chRepaintAll);
 }
 

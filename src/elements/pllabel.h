@@ -39,6 +39,8 @@ public:
     void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
     // An element named by a tag: it tells this label when it is renamed or goes.
     void NoteReference(TplCustomPanel* element);
+    // Leaves the lists of the elements named so far (the text is parsed again).
+    void ForgetReferences();
 
 protected:
     QString m_text;
