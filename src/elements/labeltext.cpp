@@ -115,7 +115,8 @@ private:
 
     void tag(const TTagScan& t) {
         const int nameAt = t.namePos;
-        if (t.name == QLatin1String("br") || t.name == QLatin1String("/br")) {
+        // "br" in any of its forms, also written "<br />".
+        if (t.name.trimmed() == QLatin1String("br") || t.name.trimmed() == QLatin1String("/br")) {
             // A break is no text piece: a blank before it still drops a leading one after it.
             if (!hidden()) {
                 const auto [from, to] = nameRange(textPos(nameAt), 2);

@@ -128,6 +128,7 @@ TEST(LabelText, TagsMakeSpansOverThePlainText) {
         {"<b>x<i>y", "xy", "b b/i"},
         {"x<br>y<BR/>z</br>w", "x|y|z|w", ". . . . . . ."},
         {"<i>x<br/>y</i>", "x|y", "i i i"},
+        {"x<br />y", "x|y", ". . ."},
         // Empty elements and empty spans keep one place.
         {"<x/>y", "#y", "x ."},
         {"<b></b>y", "#y", "b ."},
