@@ -5,6 +5,7 @@
 #include "model/messages.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -128,6 +129,10 @@ void TPageContainer::saveToFile(const QString& path) {
         !f.commit())
         throw PlError(msg("SAVETOERROR", {path}) + QLatin1Char('\n') + f.errorString());
     m_fileName = QFileInfo(path).absoluteFilePath();
+}
+
+QString TPageContainer::documentFolder() const {
+    return m_fileName.isEmpty() ? QDir::currentPath() : QFileInfo(m_fileName).absolutePath();
 }
 
 } // namespace pl

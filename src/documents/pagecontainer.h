@@ -24,6 +24,7 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString& c) { m_caption = c; }
     QString fileName() const { return m_fileName; }
+    QString documentFolder() const override;
 
     // The first child that is a page.
     TplPage* mainPage() const;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <set>
 #include "model/messages.h"
 #include "model/resolve.h"
@@ -146,26 +147,6 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     }
 }
 
-QString extensionOf(const QByteArray& b) {
-    if (b.startsWith("\x89PNG")) return QStringLiteral(".png");
-    if (b.startsWith("GIF8")) return QStringLiteral(".gif");
-    if (b.startsWith("\xFF\xD8")) return QStringLiteral(".jpg");
-    if (b.startsWith("BM")) return QStringLiteral(".bmp");
-    return QString();
-}
-
-// The picture bytes of an embedded image: the stream holds the picture's
-// class name first, and bitmaps their size.
-QByteArray embeddedBytes(const QByteArray& data) {
-    if (data.isEmpty()) return {};
-    const int n = quint8(data[0]);
-    if (data.size() < 1 + n) return {};
-    const QByteArray cls = data.mid(1, n);
-    QByteArray rest = data.mid(1 + n);
-    if (cls == "TBitmap" && rest.size() >= 4) rest = rest.mid(4);
-    return rest;
-}
-
 const char* stateSuffixes[] = {"_nm", "_ov", "_dn", "_od"};
 
 // A state's own background picture is copied into the site once per content.
@@ -173,27 +154,12 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     const TLocationImage* img = s.backgroundImage();
     ImageSinkFn sinkFn = ImageSink();
     if (!img->isSet() || !sinkFn) return;
-    QByteArray bytes;
-    QString ext;
-    if (!img->path().isEmpty()) {
-        QString path = NativePath(img->path());
-        if (!QFileInfo(path).isAbsolute()) {
-            auto* doc = dynamic_cast<TPageContainer*>(e.owner());
-            const QString folder = doc && !doc->fileName().isEmpty() ? QFileInfo(doc->fileName()).absolutePath()
-                                                                      : QDir::currentPath();
-            path = QDir(folder).filePath(path);
-        }
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            AddGenerationWarning(e.name(), QStringLiteral(": Linked image file '") + img->path() + QStringLiteral("' cannot be found!"));
-            return;
-        }
-        bytes = f.readAll();
-        ext = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
-    } else {
-        bytes = embeddedBytes(img->pictureData());
-        ext = extensionOf(bytes);
+    const QByteArray bytes = img->fileBytes();
+    if (!img->path().isEmpty() && bytes.isEmpty()) {
+        AddGenerationWarning(e.name(), QStringLiteral(": Linked image file '") + img->path() + QStringLiteral("' cannot be found!"));
+        return;
     }
+    const QString ext = img->fileExtension();
     if (bytes.isEmpty() || ext.size() < 2) return;
     TplPage* root = nullptr;
     for (TControlBase* p = &e; p; p = p->parent())
@@ -366,6 +332,14 @@ void relayout(TControlBase& c) {
 } // namespace
 
 stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
+    // Pictures are analysed first, so their size and kind go into the snapshot.
+    std::function<void(TControlBase&)> analyse = [&](TControlBase& c) {
+        if (auto* e = dynamic_cast<TplCustomPanel*>(&c))
+            for (int i = 0; i < 4; ++i)
+                if (TStyle* st = e->GetStyle(i)) st->backgroundImage()->EnsureAnalysed();
+        for (TControlBase* child : c.children()) analyse(*child);
+    };
+    analyse(doc);
     ModeGuard guard;
     for (TControlBase* c : doc.children()) relayout(*c);
     g_switchedSize.clear();

@@ -82,6 +82,7 @@ bool TplCustomPanel::intrinsicSize(QSize& size) const {
     const TplCustomPanel* host = const_cast<TplCustomPanel*>(this)->TemplateHost();
     if (effectiveImageType(this) != bitImage && (!host || effectiveImageType(host) != bitImage)) return false;
     const TLocationImage* img = resolvedBackgroundImage();
+    if (img) const_cast<TLocationImage*>(img)->EnsureAnalysed(); // the picture's size is the element's
     size = img ? QSize(img->width(), img->height()) : QSize(24, 24);
     return true;
 }

@@ -482,6 +482,48 @@ void setLayerRenderer(LayerRenderer renderer) {
     layerRenderer() = std::move(renderer);
 }
 
+// The background picture over the padding box: tiled by the style's repeat
+// and position, stretched, or shown once as the element's own picture.
+void paintBackgroundImage(const TplCustomPanel& e, QPainter& p, const Box& pad) {
+    const TLocationImage* img = e.resolvedBackgroundImage();
+    if (!img || !img->isSet()) return;
+    const QImage& pic = img->picture();
+    if (pic.isNull()) return;
+    const QRect box(int(pad.l), int(pad.t), int(pad.r - pad.l), int(pad.b - pad.t));
+    if (box.isEmpty()) return;
+    TImageType type = bitInherit;
+    int hops = 0;
+    for (const TplCustomPanel* u = &e; u && hops < 1000 && type == bitInherit; u = u->use(), ++hops) type = u->imageType();
+    if (e.isScrolling()) type = bitTile;
+    if (type == bitSplit) return; // drawn in nine parts by rastering
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    if (type == bitStretch) {
+        p.drawImage(box, pic);
+    } else if (type == bitImage) {
+        p.drawImage(box.topLeft(), pic);
+    } else {
+        QPoint at = box.topLeft();
+        QPoint placed;
+        if (ParseBackgroundPosition(e.resolvedBackgroundPosition(), box, pic.width(), pic.height(), placed)) at = placed;
+        const TCSSBackgroundRepeat repeat = e.resolvedBackgroundRepeat();
+        const bool rx = repeat == cbrInherit || repeat == cbrRepeat || repeat == cbrRepeatX;
+        const bool ry = repeat == cbrInherit || repeat == cbrRepeat || repeat == cbrRepeatY;
+        const int w = std::max(1, pic.width()), h = std::max(1, pic.height());
+        int x0 = at.x(), y0 = at.y();
+        if (rx) x0 -= ((x0 - box.left()) / w + 1) * w;
+        if (ry) y0 -= ((y0 - box.top()) / h + 1) * h;
+        for (int y = y0; y < box.bottom() + 1; y += h) {
+            for (int x = x0; x < box.right() + 1; x += w) {
+                p.drawImage(QPoint(x, y), pic);
+                if (!rx) break;
+            }
+            if (!ry) break;
+        }
+    }
+    p.restore();
+}
+
 void PaintElementContent(TplCustomPanel& e, QPainter& p) {
     const int W = e.width(), H = e.height();
     BorderGeometry g;
@@ -520,6 +562,7 @@ void PaintElementContent(TplCustomPanel& e, QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing, false);
             p.fillRect(QRectF(pad.l, pad.t, pad.r - pad.l, pad.b - pad.t), qcolor(bg));
         }
+        paintBackgroundImage(e, p, g.padding());
     }
     if (e.isScrolling()) e.PaintScrollBars(p, spNone);
     // Drawn last so that a tinted background does not tint the decoration.

@@ -1,4 +1,9 @@
 #include "model/style.h"
+#include <QImageReader>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
+#include <QBuffer>
 
 #include "model/messages.h"
 #include "model/plpanel.h"
@@ -271,16 +276,102 @@ const ClassProps& TTransformations::classProps() const {
 
 void TLocationImage::setPath(const QString& p) {
     m_path = p;
+    m_picture = QImage();
+    m_pictureTried = false;
     report(cs(pcBackgroundImage));
 }
 void TLocationImage::setPictureData(const QByteArray& data) {
     m_data = data;
+    m_picture = QImage();
+    m_pictureTried = false;
     report(cs(pcBackgroundImage));
 }
 void TLocationImage::clear() {
     m_path.clear();
     m_data.clear();
+    m_picture = QImage();
+    m_pictureTried = false;
     m_state = isUninitialized;
+}
+
+QString TLocationImage::absolutePath() const {
+    if (m_path.isEmpty()) return QString();
+    QString path = m_path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/')); // stored paths may use Windows separators
+    if (QFileInfo(path).isAbsolute()) return path;
+    const TplCustomPanel* owner = m_style ? m_style->ownerElement() : nullptr;
+    const QString folder = owner ? owner->documentFolder() : QString();
+    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(path);
+}
+
+QByteArray TLocationImage::fileBytes() const {
+    if (!m_path.isEmpty()) {
+        QFile f(absolutePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Embedded: the picture's class name, then its file (bitmaps with their size first).
+    if (m_data.isEmpty()) return {};
+    const int n = quint8(m_data[0]);
+    if (m_data.size() < 1 + n) return {};
+    QByteArray rest = m_data.mid(1 + n);
+    if (m_data.mid(1, n) == "TBitmap" && rest.size() >= 4) rest = rest.mid(4);
+    return rest;
+}
+
+QString TLocationImage::fileExtension() const {
+    if (!m_path.isEmpty()) {
+        const QString suffix = QFileInfo(absolutePath()).suffix().toLower();
+        if (!suffix.isEmpty()) return QLatin1Char('.') + suffix;
+    }
+    const QByteArray b = fileBytes();
+    if (b.startsWith("\x89PNG")) return QStringLiteral(".png");
+    if (b.startsWith("GIF8")) return QStringLiteral(".gif");
+    if (b.startsWith("\xFF\xD8")) return QStringLiteral(".jpg");
+    if (b.startsWith("BM")) return QStringLiteral(".bmp");
+    if (b.startsWith(QByteArray("\0\0\1\0", 4))) return QStringLiteral(".ico");
+    return QString();
+}
+
+const QImage& TLocationImage::picture() const {
+    if (!m_pictureTried) {
+        m_pictureTried = true;
+        m_picture = QImage::fromData(fileBytes());
+    }
+    return m_picture;
+}
+
+void TLocationImage::EnsureAnalysed() {
+    if (m_state != isUninitialized || !isSet()) return;
+    const QByteArray bytes = fileBytes();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (image.isNull()) return; // nothing could be loaded: stays unanalysed
+    m_width = image.width();
+    m_height = image.height();
+    m_state = isAnalyzed;
+    if (format == "png" && image.hasAlphaChannel()) {
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        bool partial = false;
+        for (int y = 0; y < argb.height() && !partial; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x)
+                if (qAlpha(row[x]) < 255) {
+                    partial = true;
+                    break;
+                }
+        }
+        if (partial) m_state = (m_width == 1 && m_height == 1) ? isOnePixel : isSemiTransparent;
+    } else if (format == "gif") {
+        QBuffer again;
+        again.setData(bytes);
+        QImageReader frames(&again);
+        if (frames.imageCount() > 1) m_state = isAnimatedGIF;
+    }
+    m_picture = image;
+    m_pictureTried = true;
 }
 void TLocationImage::assignFrom(const TLocationImage& o) {
     m_path = o.m_path, m_data = o.m_data, m_state = o.m_state, m_width = o.m_width, m_height = o.m_height;

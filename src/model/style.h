@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QTransform>
+#include <QImage>
 #include <QString>
 #include <array>
 
@@ -203,6 +204,16 @@ public:
     void setPictureData(const QByteArray& data);
 
     bool isSet() const { return !m_path.isEmpty() || !m_data.isEmpty(); }
+    // The file the path names, relative paths against the document's folder.
+    QString absolutePath() const;
+    // The picture file's bytes: of the named file, or of the embedded picture.
+    QByteArray fileBytes() const;
+    // ".png", ".gif", ".jpg", ".bmp", ".ico" from the path, else from the bytes.
+    QString fileExtension() const;
+    // Loads the picture when it was not analysed yet and notes its size and kind.
+    void EnsureAnalysed();
+    // The picture, loaded on demand; null when it cannot be read.
+    const QImage& picture() const;
     void clear();
     void assignFrom(const TLocationImage& o);
     bool operator==(const TLocationImage& o) const {
@@ -213,6 +224,8 @@ public:
 private:
     QString m_path;
     QByteArray m_data;
+    mutable QImage m_picture;
+    mutable bool m_pictureTried = false;
     TImageState m_state = isUninitialized;
     int m_width = 24, m_height = 24;
 };

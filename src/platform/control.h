@@ -190,6 +190,9 @@ public:
 
     // Whether the control is written when its parent is (the designer's overlay is not).
     virtual bool isStored() const { return true; }
+    // The folder relative picture paths are resolved against: the document's
+    // folder, found through the parents; empty when no document says one.
+    virtual QString documentFolder() const { return m_parent ? m_parent->documentFolder() : QString(); }
     // The components written inside this one's object block.
     virtual std::vector<const TControlBase*> streamedChildren() const;
 
