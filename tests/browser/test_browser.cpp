@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "../guiapp.h"
+
 #include <gtest/gtest.h>
 
 using namespace pl;
@@ -130,14 +132,7 @@ struct Site {
 // Text is measured with the fonts the browser uses: that needs the GUI application.
 class GuiEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        if (QCoreApplication::instance()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_browser";
-        static char* argv[] = {name, nullptr};
-        m_app = new QGuiApplication(argc, argv);
-    }
+    void SetUp() override { m_app = pl::test::MakeGuiApplication(); }
     void TearDown() override {
         delete m_app;
         m_app = nullptr;

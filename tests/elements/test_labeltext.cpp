@@ -9,6 +9,8 @@
 
 #include "qtprint.h"
 
+#include "../guiapp.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -84,21 +86,7 @@ const char* const styledElements =
 // Text needs a GUI application for its fonts.
 class WithGui : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-            const QByteArray dir = QDir::tempPath().toUtf8() + "/pageloom-test-runtime";
-            QDir().mkpath(QString::fromUtf8(dir));
-            QFile::setPermissions(QString::fromUtf8(dir),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", dir);
-        }
-        static int argc = 1;
-        static char name[] = "test_elements";
-        static char* argv[] = {name, nullptr};
-        s_app = new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
     static void TearDownTestSuite() {
         delete s_app;
         s_app = nullptr;
