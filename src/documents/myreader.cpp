@@ -4,6 +4,7 @@
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
 #include "elements/pllink.h"
+#include "elements/pldirecthtml.h"
 #include "elements/plmenu.h"
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
@@ -31,6 +32,7 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tpllink"), [] { return new TplLink; });
         m.insert(QStringLiteral("tplstylesheet"), [] { return new TplStyleSheet; });
         m.insert(QStringLiteral("tplmenu"), [] { return new TplMenu; });
+        m.insert(QStringLiteral("tpldirecthtml"), [] { return new TplDirectHTML; });
         return m;
     }();
     return r;

@@ -320,6 +320,11 @@ struct PageWriter {
         if (n.className == QLatin1String("TplStyleSheet")) return;
         const QString indent = run.compact ? QString() : QString(depth * 2, QLatin1Char(' '));
         const QString nl = run.compact ? QString() : QStringLiteral("\n");
+        if (n.className == QLatin1String("TplDirectHTML") && n.is(QStringLiteral("GenerateContainer"), QStringLiteral("False"))) {
+            // The HTML stands in place of the element.
+            out += indent + textContent(n) + nl;
+            return;
+        }
         if (n.name.isEmpty() || n.className == QLatin1String("TplPageControl")) {
             for (const auto& c : n.children) element(*c, depth, out);
             return;
@@ -455,6 +460,7 @@ struct PageWriter {
     // What a label or link shows: its text between what its style puts
     // before and after it; a rastered one shows its text in the image.
     QString textContent(const GenNode& n) {
+        if (n.className == QLatin1String("TplDirectHTML")) return withLineEnds(n.prop(QStringLiteral("InnerHTML")));
         const bool label = n.className == QLatin1String("TplLabel") || IsLinkKind(n);
         if (!label || n.has(QStringLiteral("Style.Rastering"))) return QString();
         auto styled = [&](const char* name) {
@@ -462,8 +468,11 @@ struct PageWriter {
             const GenNode* source = n.throughStyles(key);
             return source ? source->prop(key) : QString();
         };
-        QString text = styled("ContentBefore") + convertContent(n, n.prop(QStringLiteral("Text"))) + styled("ContentAfter");
-        // Lone carriage returns become line ends.
+        return withLineEnds(styled("ContentBefore") + convertContent(n, n.prop(QStringLiteral("Text"))) + styled("ContentAfter"));
+    }
+
+    // Lone carriage returns become line ends.
+    static QString withLineEnds(const QString& text) {
         QString out;
         out.reserve(text.size());
         for (int i = 0; i < text.size(); ++i) {

@@ -398,3 +398,34 @@ TEST(Generator, StyleSheetElementsAreStylesNotContent) {
     EXPECT_TRUE(page.contains("<a href=\"x.html\" class=\"Fancy_nm\" cbase=\"Fancy\" id=\"Go\""));
     EXPECT_TRUE(page.contains(">Go <span class=\"Fancy_nm\" cbase=\"Fancy\">there</span></a>"));
 }
+
+TEST(Generator, RawHtmlIsCopiedAsItIs) {
+    const QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        "    object Boxed: TplDirectHTML\r\n      Left = 10\r\n      Top = 10\r\n      Width = 100\r\n      Height = 30\r\n"
+        "      AutoSizeXY = asNone\r\n      InnerHTML = '<marquee>Caf'#233' & co</marquee>'\r\n    end\r\n"
+        "    object Bare: TplDirectHTML\r\n      Left = 10\r\n      Top = 50\r\n      Width = 100\r\n      Height = 30\r\n"
+        "      AutoSizeXY = asNone\r\n      InnerHTML = '<?php echo date(); ?>'\r\n      GenerateContainer = False\r\n    end\r\n"
+        "  end\r\nend\r\n";
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(text, errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // Server code in raw HTML makes the page a PHP page.
+    EXPECT_TRUE(r.mainPage.endsWith(QLatin1String("index.php")));
+    const QByteArray page = bytes(r.mainPage);
+    // In its own box, with characters above 127 as references and markup unchanged.
+    EXPECT_TRUE(page.contains("id=\"Boxed\" style=\"position:absolute;overflow:hidden;left:10px;top:10px;display:block;width:100px;height:30px;\">"
+                              "<marquee>Caf&#xE9; & co</marquee></div>"))
+        << page.toStdString();
+    // Without a box of its own it stands in place of the element.
+    EXPECT_TRUE(page.contains("\n    <?php echo date(); ?>"));
+    EXPECT_FALSE(page.contains("id=\"Bare\""));
+}
