@@ -5,6 +5,7 @@
 #include "elements/plpagecontrol.h"
 #include "elements/pllink.h"
 #include "elements/pldirecthtml.h"
+#include "elements/plfile.h"
 #include "elements/plmenu.h"
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
@@ -33,6 +34,7 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tplstylesheet"), [] { return new TplStyleSheet; });
         m.insert(QStringLiteral("tplmenu"), [] { return new TplMenu; });
         m.insert(QStringLiteral("tpldirecthtml"), [] { return new TplDirectHTML; });
+        m.insert(QStringLiteral("tplfile"), [] { return new TplFile; });
         return m;
     }();
     return r;

@@ -334,6 +334,25 @@ struct PageWriter {
         if (frame) tag = QStringLiteral("iframe");
         const bool link = IsLinkKind(n);
         if (link) tag = LinkTag(n);
+        QString fileAttrs;
+        if (n.className == QLatin1String("TplFile")) {
+            // A file shows as what it is used for; a plain file is only downloaded.
+            const QString usage = n.prop(QStringLiteral("Usage"));
+            const QString src = QStringLiteral(" src=\"") + n.prop(QStringLiteral("HTMLFileName")) + QLatin1Char('"');
+            const bool loop = n.is(QStringLiteral("Loop"), QStringLiteral("True"));
+            if (usage == QLatin1String("fuFlash")) {
+                tag = QStringLiteral("embed");
+                fileAttrs = src + QStringLiteral(" quality=\"high\"") + (loop ? QString() : QStringLiteral(" loop=\"false\""));
+            } else if (usage == QLatin1String("fuJavascript")) {
+                tag = QStringLiteral("script");
+                fileAttrs = src + QStringLiteral(" type=\"text/javascript\"");
+            } else if (usage == QLatin1String("fuMusic")) {
+                tag = QStringLiteral("bgsound");
+                fileAttrs = src + (n.is(QStringLiteral("Loop"), QStringLiteral("False")) ? QString() : QStringLiteral(" loop=\"infinite\""));
+            } else {
+                return;
+            }
+        }
         QStringList style;
         const GenNode* p = n.layoutParent();
         const bool menu = n.menuItem != nullptr;
@@ -437,6 +456,8 @@ struct PageWriter {
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
         attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
         attrs += n.attrs;
+        attrs += fileAttrs;
+        if (tag == QLatin1String("bgsound") || tag == QLatin1String("script")) styleText.clear();
         if (!styleText.isEmpty()) {
             QString s = dropLastSemicolon(styleText, run.compact);
             s.replace(QLatin1Char('"'), QLatin1Char('\''));

@@ -143,7 +143,16 @@ QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& 
             if (top && top != n.topPage() && target.isEmpty()) target = top->name;
         }
     }
-    if (n.has(QStringLiteral("LinkAnchor"))) address += QLatin1Char('#') + n.prop(QStringLiteral("LinkAnchor"));
+    if (n.has(QStringLiteral("LinkAnchor"))) {
+        // An anchor that is a published file: the link downloads that file.
+        const GenNode* anchor = n.find(n.prop(QStringLiteral("LinkAnchor")));
+        if (anchor && anchor->className == QLatin1String("TplFile") && anchor->has(QStringLiteral("HTMLFileName"))) {
+            address = anchor->prop(QStringLiteral("HTMLFileName"));
+            target.clear();
+        } else {
+            address += QLatin1Char('#') + n.prop(QStringLiteral("LinkAnchor"));
+        }
+    }
     QString scroll;
     if (address.startsWith(QLatin1Char('#'))) {
         const GenNode* anchor = n.find(address.mid(1));

@@ -2,6 +2,7 @@
 
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
+#include "elements/plfile.h"
 #include "elements/plpagecontrol.h"
 #include "generator/driver.h"
 
@@ -104,6 +105,29 @@ void collectSwitchedSize(const TControlBase& c) {
     for (const TControlBase* child : c.children()) collectSwitchedSize(*child);
 }
 
+// A file element's file goes beside the pages once per content; the page
+// names it by the name the output cache gives it.
+void writeFileExport(const TplFile& file, std::vector<Property>& out, const std::string& prefix) {
+    ImageSinkFn sinkFn = ImageSink();
+    if (!sinkFn || file.fileName().isEmpty()) return;
+    const QString proposed = file.name() + QLatin1Char('.') + QFileInfo(file.fileName()).suffix();
+    QByteArray bytes;
+    if (!file.contents(bytes)) {
+        out.push_back({prefix + "HTMLFileName", Value::makeString(proposed.toStdString())});
+        addTrue(out, prefix, "InvalidFile");
+        return;
+    }
+    const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
+    if (a.name.isEmpty()) return;
+    if (a.mustWrite) {
+        QFile f(GenerationOutputFolder() + a.name);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        f.close();
+        ImageWritten();
+    }
+    out.push_back({prefix + "HTMLFileName", Value::makeString(a.name.toStdString())});
+}
+
 // Element-level computed properties (no element is rastered yet: reason 0).
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     if (effectiveImageType(e) == bitImage) addTrue(out, prefix, "img");
@@ -140,6 +164,7 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
         if (!initial.isEmpty()) out.push_back({prefix + "InitialProps", Value::makeString(initial.toStdString())});
         if (containsServerCode(*page, *page)) addTrue(out, prefix, "IsPHP");
     }
+    if (auto* file = dynamic_cast<const TplFile*>(&e)) writeFileExport(*file, out, prefix);
     if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->pageControl()) {
         const TplPageControl* pc = page->pageControl();
         if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());

@@ -429,3 +429,45 @@ TEST(Generator, RawHtmlIsCopiedAsItIs) {
     EXPECT_TRUE(page.contains("\n    <?php echo date(); ?>"));
     EXPECT_FALSE(page.contains("id=\"Bare\""));
 }
+
+TEST(Generator, FilesAreExportedBesideThePages) {
+    QTemporaryDir src;
+    const QString doc = QDir(src.path()).filePath(QStringLiteral("site.dfm"));
+    const QString manual = QDir(src.path()).filePath(QStringLiteral("manual.pdf"));
+    QFile m(manual);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("%PDF-1.4 manual");
+    m.close();
+    // An embedded script ("Data": length, then the bytes) and a linked download with a link to it.
+    QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        "    object Script: TplFile\r\n      Left = 10\r\n      Top = 10\r\n      Width = 27\r\n      Height = 22\r\n"
+        "      AutoSizeXY = asNone\r\n      FileName = 'tools.js'\r\n      Usage = fuJavascript\r\n      Linked = False\r\n"
+        "      Data = {0C000000616C65727428276869212729}\r\n    end\r\n"
+        "    object Manual: TplFile\r\n      Left = 10\r\n      Top = 40\r\n      Width = 27\r\n      Height = 22\r\n"
+        "      AutoSizeXY = asNone\r\n      FileName = 'manual.pdf'\r\n      Linked = True\r\n    end\r\n"
+        "    object Get: TplLink\r\n      Left = 10\r\n      Top = 70\r\n      Width = 80\r\n      Height = 20\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'Manual'\r\n      LinkAnchor = Manual\r\n    end\r\n"
+        "  end\r\nend\r\n";
+    QFile d(doc);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(text);
+    d.close();
+    auto loaded = load(doc);
+    QTemporaryDir out;
+    GenerationOptions o;
+    o.outputFolder = out.path();
+    const GenerationResult r = Generate(*loaded, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(bytes(out.filePath(QStringLiteral("Script.js"))), QByteArray("alert('hi!')"));
+    EXPECT_EQ(bytes(out.filePath(QStringLiteral("Manual.pdf"))), QByteArray("%PDF-1.4 manual"));
+    const QByteArray page = bytes(r.mainPage);
+    EXPECT_TRUE(page.contains("<script id=\"Script\" src=\"Script.js\" type=\"text/javascript\"></script>")) << page.toStdString();
+    EXPECT_FALSE(page.contains("id=\"Manual\"")); // a plain file has no element of its own
+    EXPECT_TRUE(page.contains("<a href=\"Manual.pdf\"")) << page.toStdString();
+    // Written back: the embedded bytes with their length, the linked file by its name.
+    const std::string written = loaded->toText();
+    EXPECT_NE(written.find("Data = {0C000000616C65727428276869212729}"), std::string::npos) << written;
+}
