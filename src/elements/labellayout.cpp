@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextLayout>
 #include <cmath>
+#include <unordered_map>
 
 namespace pl {
 
@@ -102,12 +104,28 @@ public:
         const int n = int(t.plain.size());
         m_l.layoutWidth = width;
         m_l.lines.clear();
-        m_l.advance.assign(std::size_t(n), 0);
-        m_l.leftExtra.assign(std::size_t(n), 0);
-        m_l.rightExtra.assign(std::size_t(n), 0);
-        m_l.width.assign(std::size_t(n), 0);
-        geometry(*t.root);
-        advances();
+        m_blockStart.assign(std::size_t(n) + 1, false);
+        m_blockEnd.assign(std::size_t(n) + 1, false);
+        markBlocks(*t.root);
+        // Glyph measures do not depend on the width: measured once per parse.
+        if (!m_l.measured) {
+            m_l.advance.assign(std::size_t(n), 0);
+            m_l.leftExtra.assign(std::size_t(n), 0);
+            m_l.rightExtra.assign(std::size_t(n), 0);
+            m_l.width.assign(std::size_t(n), 0);
+            geometry(*t.root);
+            advances();
+            m_l.measuredAdvance = m_l.advance;
+            m_l.measuredLeftExtra = m_l.leftExtra;
+            m_l.measuredRightExtra = m_l.rightExtra;
+            m_l.measuredWidth = m_l.width;
+            m_l.measured = true;
+        } else {
+            m_l.advance = m_l.measuredAdvance;
+            m_l.leftExtra = m_l.measuredLeftExtra;
+            m_l.rightExtra = m_l.measuredRightExtra;
+            m_l.width = m_l.measuredWidth;
+        }
         breakLines(width);
         placeVertically(*t.root);
         heights();
@@ -132,7 +150,8 @@ private:
             s.replacedWidth = w - padding(s, 3) - padding(s, 4);
             s.fontHeight = s.fontAscent = h - padding(s, 1) - padding(s, 2) + s.insets[T] + s.insets[B];
         } else {
-            const QFontMetrics m(spanFont(m_label, s));
+            const QFont& f = fontOf(s);
+            const QFontMetrics m(f);
             s.fontHeight = m.height();
             s.fontAscent = m.ascent();
         }
@@ -182,13 +201,18 @@ private:
             while (j < n && t.charSpans[std::size_t(j)] == span) ++j;
             // Fractional advances summed and rounded up, so a box sized to the
             // text never ends a fraction of a pixel short of the browser's text.
-            const QFontMetricsF m(spanFont(m_label, *span));
+            // One shaping of the whole run gives every prefix width.
+            QTextLayout shaped(t.plain.mid(i, j - i), fontOf(*span));
+            shaped.beginLayout();
+            QTextLine shapedLine = shaped.createLine();
+            if (shapedLine.isValid()) shapedLine.setLineWidth(1e9);
+            shaped.endLayout();
             const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
             const QString run = t.plain.mid(i, j - i);
             int before = 0;
             for (int k = 0; k < run.size(); ++k) {
-                const int after = int(std::ceil(m.horizontalAdvance(run.left(k + 1)) - 0.01));
+                const int after = shapedLine.isValid() ? int(std::ceil(shapedLine.cursorToX(k + 1) - 0.01)) : before;
                 int a = after - before;
                 before = after;
                 const QChar ch = run[k];
@@ -212,6 +236,22 @@ private:
             m_l.width[std::size_t(k)] = m_l.leftExtra[std::size_t(k)] + m_l.advance[std::size_t(k)] + m_l.rightExtra[std::size_t(k)];
     }
 
+    // Fonts are resolved once per span and layout.
+    const QFont& fontOf(const TStyleTree& s) {
+        auto it = m_fonts.find(&s);
+        if (it == m_fonts.end()) it = m_fonts.emplace(&s, spanFont(m_label, s)).first;
+        return it->second;
+    }
+
+    // Where block spans start and end, marked once per layout.
+    void markBlocks(const TStyleTree& s) {
+        if (s.parent && s.isBlock) {
+            if (s.firstChar < int(m_blockStart.size())) m_blockStart[std::size_t(s.firstChar)] = true;
+            if (s.endChar < int(m_blockEnd.size())) m_blockEnd[std::size_t(s.endChar)] = true;
+        }
+        for (const auto& c : s.children) markBlocks(*c);
+    }
+
     // The spans containing a character, outermost first.
     std::vector<TStyleTree*> chain(int i) const {
         std::vector<TStyleTree*> out;
@@ -219,17 +259,8 @@ private:
         return out;
     }
 
-    bool blockStartsAt(int i) const {
-        for (TStyleTree* s : chain(i))
-            if (s->parent && s->isBlock && s->firstChar == i) return true;
-        return false;
-    }
-    bool blockEndsBefore(int i) const {
-        if (i == 0) return false;
-        for (TStyleTree* s : chain(i - 1))
-            if (s->parent && s->isBlock && s->endChar == i) return true;
-        return false;
-    }
+    bool blockStartsAt(int i) const { return m_blockStart[std::size_t(i)]; }
+    bool blockEndsBefore(int i) const { return i > 0 && m_blockEnd[std::size_t(i)]; }
     bool pre(int i) const { return m_l.text.charSpans[std::size_t(i)]->whiteSpace == cwsPre; }
     bool normal(int i) const {
         const int n = int(m_l.text.plain.size());
@@ -362,9 +393,13 @@ private:
                 }
             }
             for (int i = start; i < end; ++i) line.contentWidth += m_l.width[std::size_t(i)];
-            for (int i = start; i < std::max(end, start + 1) && i < n; ++i)
+            const TStyleTree* previous = nullptr;
+            for (int i = start; i < std::max(end, start + 1) && i < n; ++i) {
+                if (t.charSpans[std::size_t(i)] == previous) continue; // same spans as the character before
+                previous = t.charSpans[std::size_t(i)];
                 for (TStyleTree* s : chain(i))
                     if (std::find(line.spans.begin(), line.spans.end(), s) == line.spans.end()) line.spans.push_back(s);
+            }
             m_l.lines.push_back(line);
             if (next <= start) next = start + 1; // always progress
             start = next;
@@ -492,6 +527,8 @@ private:
 
     TplCustomLabel& m_label;
     TLabelLayout& m_l;
+    std::unordered_map<const TStyleTree*, QFont> m_fonts;
+    std::vector<bool> m_blockStart, m_blockEnd;
 };
 
 } // namespace
@@ -549,6 +586,7 @@ bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width) {
     if (!layout.parsed) {
         layout.text = ParseLabelText(label);
         layout.parsed = true;
+        layout.measured = false;
         layout.layoutWidth = -1;
     }
     if (layout.layoutWidth == width && !layout.lines.empty()) return true;

@@ -30,6 +30,9 @@ struct TLabelLayout {
     TLabelText text;
     bool parsed = false;
     std::vector<int> advance, leftExtra, rightExtra, width;
+    // The measures before line breaking and alignment change them; kept for the next width.
+    bool measured = false;
+    std::vector<int> measuredAdvance, measuredLeftExtra, measuredRightExtra, measuredWidth;
     std::vector<TLabelLine> lines;
     int layoutWidth = -1;
     int naturalWidth = 0, totalHeight = 0;

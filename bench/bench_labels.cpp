@@ -1,0 +1,72 @@
+// Label text: parsing, measuring and breaking lines for many labels.
+#include "documents/pagecontainer.h"
+#include "elements/labellayout.h"
+#include "elements/pllabel.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+using namespace pl;
+
+namespace {
+
+void ensureApp() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "pageloom_bench";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv); // lives for the whole run
+}
+
+const QString sample = QStringLiteral(
+    "<h2>Heading</h2><p>Some <b>bold</b> and <i>italic</i> text with a <u>link-like</u> phrase, "
+    "&amp; an entity, wrapping over a few lines of a narrow label.</p><ul><li>one</li><li>two</li></ul>");
+
+// 1,000 labels of about 170 characters: parse, measure and break from cold.
+void BM_LabelLayoutCold(benchmark::State& state) {
+    ensureApp();
+    TPageContainer doc;
+    std::vector<TplLabel*> labels;
+    for (int i = 0; i < 1000; ++i) {
+        auto* l = new TplLabel;
+        l->setOwner(&doc);
+        l->setName(QStringLiteral("L%1").arg(i));
+        l->setParent(doc.mainPage());
+        l->setText(sample);
+        labels.push_back(l);
+    }
+    for (auto _ : state) {
+        for (TplLabel* l : labels) {
+            l->DropTextLayout();
+            benchmark::DoNotOptimize(l->TextSize(200 + (l->name().size() % 3)));
+        }
+    }
+    state.counters["labels/s"] = benchmark::Counter(double(labels.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabelLayoutCold)->Unit(benchmark::kMillisecond);
+
+// The same labels at a new width: the parse is kept, only lines are broken again.
+void BM_LabelRelayout(benchmark::State& state) {
+    ensureApp();
+    TPageContainer doc;
+    std::vector<TplLabel*> labels;
+    for (int i = 0; i < 1000; ++i) {
+        auto* l = new TplLabel;
+        l->setOwner(&doc);
+        l->setName(QStringLiteral("L%1").arg(i));
+        l->setParent(doc.mainPage());
+        l->setText(sample);
+        l->TextSize(200);
+        labels.push_back(l);
+    }
+    int width = 150;
+    for (auto _ : state) {
+        width = width == 150 ? 250 : 150;
+        for (TplLabel* l : labels) benchmark::DoNotOptimize(l->TextSize(width));
+    }
+    state.counters["labels/s"] = benchmark::Counter(double(labels.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabelRelayout)->Unit(benchmark::kMillisecond);
+
+} // namespace
