@@ -128,6 +128,11 @@ private:
             if (m_current->parent && m_current->tagName == t.name) close(m_current, textPos(nameAt));
             return;
         }
+        // Nesting deeper than any page needs is left out: the span tree and
+        // everything that walks it stay within bounds on hostile text.
+        int depth = 0;
+        for (const TStyleTree* a = m_current; a; a = a->parent) ++depth;
+        if (depth >= MaxSpanDepth) return;
         auto span = std::make_unique<TStyleTree>();
         TStyleTree* s = span.get();
         s->tagName = t.name;

@@ -39,6 +39,8 @@ struct TStyleTree {
 // Characters without a glyph of their own: an empty element's place and a forced line break.
 inline constexpr char16_t EmptyElementChar = 0x0002;
 inline constexpr char16_t LineBreakChar = 0x000A;
+// Tags nested deeper than this open no span of their own.
+inline constexpr int MaxSpanDepth = 200;
 
 struct TLabelText {
     std::unique_ptr<TStyleTree> root;

@@ -568,3 +568,49 @@ TEST_F(LabelLayout, BlanksAtAHardBreakAreNotPartOfALine) {
         EXPECT_EQ(l.totalHeight, height) << text;
     }
 }
+
+// Arbitrary text never breaks the parse or the lines: every character has its
+// span, spans cover their characters inside their parents, nesting stays bounded.
+TEST_F(LabelLayout, ArbitraryTextKeepsTheTreeSound) {
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const QStringList pieces = {QStringLiteral("<b>"), QStringLiteral("</b>"), QStringLiteral("<p>"), QStringLiteral("</p>"),
+                                QStringLiteral("<br/>"), QStringLiteral("<li>"), QStringLiteral("<x/>"), QStringLiteral("&amp;"),
+                                QStringLiteral("&#"), QStringLiteral("<!--"), QStringLiteral("-->"), QStringLiteral("<?"),
+                                QStringLiteral("?>"), QStringLiteral(" "), QStringLiteral("word"), QStringLiteral("<"),
+                                QStringLiteral(">"), QStringLiteral("\t"), QStringLiteral("\u00e9"), QStringLiteral("<nobr>")};
+    std::function<void(const TStyleTree&, int)> check = [&](const TStyleTree& s, int depth) {
+        EXPECT_LE(depth, MaxSpanDepth);
+        EXPECT_LE(s.firstChar, s.endChar);
+        for (const auto& c : s.children) {
+            EXPECT_EQ(c->parent, &s);
+            EXPECT_GE(c->firstChar, s.firstChar);
+            EXPECT_LE(c->endChar, s.endChar);
+            check(*c, depth + 1);
+        }
+    };
+    TPageContainer doc;
+    auto* label = new TplLabel;
+    label->setOwner(&doc);
+    label->setName(QStringLiteral("Fuzzed"));
+    label->setParent(doc.mainPage());
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int n = int(next() % 60);
+        for (int i = 0; i < n; ++i) text += pieces[int(next() % pieces.size())];
+        label->setText(text);
+        const QSize size = label->TextSize(int(next() % 300));
+        EXPECT_GE(size.height(), 0) << text.toStdString();
+        const TLabelText parsed = ParseLabelText(*label);
+        ASSERT_EQ(parsed.charSpans.size(), std::size_t(parsed.plain.size())) << text.toStdString();
+        for (const TStyleTree* s : parsed.charSpans) ASSERT_NE(s, nullptr);
+        check(*parsed.root, 1);
+    }
+    // Ten thousand nested tags stay within the bound.
+    label->setText(QString(QStringLiteral("<b>")).repeated(10000) + QStringLiteral("deep"));
+    EXPECT_GT(label->TextSize(200).height(), 0);
+    check(*ParseLabelText(*label).root, 1);
+}
