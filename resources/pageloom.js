@@ -93,14 +93,15 @@ function OpenMenu() {
 }
 
 /* Closes open sub-menus from the deepest upward, keeping the ones that lead
-   to the menu about to open or that hold the element under the mouse. */
-function glCheckClose(asking) {
+   to the menu about to open or that hold the element under the mouse; a menu
+   holding the clicked item (`clicked`) closes. */
+function glCheckClose(clicked) {
   glTimer = null;
   while (glOpen.length) {
     var menu = glOpen[glOpen.length - 1];
     if (glPending) {
       if (plContains(menu, glPending.plItem)) break;
-    } else if (glUnder && plContains(menu, glUnder) && !(asking && plContains(asking, menu))) {
+    } else if (glUnder && plContains(menu, glUnder) && !(clicked && plContains(menu, clicked))) {
       break;
     }
     glOpen.pop();
@@ -136,24 +137,25 @@ function UpdateOver(el, over, clicked) {
   var sub = el.plSub;
   if (sub && plAttr(sub, "clicktoopen") == "true") {
     if (clicked) {
+      /* A second click closes the menus up to this item; the first opens its menu. */
       if (plIsOpen(sub)) {
         glPending = null;
-        glCheckClose(el);
+        glCheckClose(null);
       } else if (plAttr(sub, "onlybyurl") != "true") {
         glPending = sub;
-        glCheckClose(el);
+        glCheckClose(null);
       }
     } else if (over && plAttr(sub, "resumeopen") == "true" && plSiblingMenuOpen(el)) {
       glPending = sub;
-      glCheckClose(el);
+      glCheckClose(null);
     }
   } else if (clicked) {
-    glPending = null;
-    glCheckClose(null);
+    glPending = sub || null;
+    glCheckClose(el);
   } else if (over) {
     glPending = sub || null;
-    if (sub && plAttr(sub, "resumeopen") == "true" && plSiblingMenuOpen(el)) glCheckClose(el);
-    else plSchedule(function () { glCheckClose(el); }, sub ? sub.plReaction : 300);
+    if (sub && plAttr(sub, "resumeopen") == "true" && plSiblingMenuOpen(el)) glCheckClose(null);
+    else plSchedule(function () { glCheckClose(null); }, sub ? sub.plReaction : 300);
   } else if (glOpen.length) {
     plSchedule(function () { glCheckClose(null); }, 300);
   }

@@ -243,8 +243,9 @@ TEST(Browser, LabelTextTakesTheMeasuredRoom) {
 }
 
 // A pull-down menu opens after its reaction time below its item, stays open
-// while the mouse is on one of its items (the item shows down), and closes
-// when the mouse leaves.
+// while the mouse is on it or one of its items (the item shows down), closes
+// at once when one of its items is clicked, and after a while when the mouse
+// leaves.
 TEST(Browser, MenusOpenAndCloseLikeTheEditorShowsThem) {
     Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/menus.dfm"));
     ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
@@ -257,17 +258,23 @@ TEST(Browser, MenusOpenAndCloseLikeTheEditorShowsThem) {
         "return getComputedStyle(m).visibility+' '+r.left+','+r.top+' '+document.getElementById('File').className;}"
         "ev('File','mouseover');out.push(st());"
         "setTimeout(function(){out.push(st());ev('File','mouseout');ev('Open','mouseover');"
-        "setTimeout(function(){out.push(st());ev('Open','mouseout');"
+        "setTimeout(function(){out.push(st());ev('Open','mouseout');ev('FileMenu','mouseover');"
+        "setTimeout(function(){out.push(st());ev('FileMenu','mouseout');ev('Open','mouseover');ev('Open','mousedown');"
+        "out.push(st());ev('Open','mouseup');ev('Open','mouseout');ev('File','mouseover');"
+        "setTimeout(function(){out.push(st());ev('File','mouseout');"
         "setTimeout(function(){out.push(st());var p=document.createElement('pre');p.id='probe';"
-        "p.textContent=out.join('\\n');document.body.appendChild(p);},400);},400);},250);})();</script>";
+        "p.textContent=out.join('\\n');document.body.appendChild(p);},400);},250);},400);},400);},250);})();</script>";
     const QString result = runProbe(site.result.mainPage, script, QSize(640, 480), 5000);
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     const QString at = QStringLiteral("%1,%2").arg(menu->left()).arg(menu->top());
     const QStringList expected = {
         QStringLiteral("hidden 0,0 File_nm File_ov ov"), // waits for its reaction time
         QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn File_ov File_od dn ov od"),
-        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn dn"),
-        QStringLiteral("hidden ") + at + QStringLiteral(" File_nm"),
+        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn dn"), // on an item
+        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn dn"), // on the menu itself
+        QStringLiteral("hidden ") + at + QStringLiteral(" File_nm"),             // an item was clicked
+        QStringLiteral("visible ") + at + QStringLiteral(" File_nm File_dn File_ov File_od dn ov od"),
+        QStringLiteral("hidden ") + at + QStringLiteral(" File_nm"),             // the mouse left
     };
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
