@@ -23,10 +23,7 @@ const QString sample = QStringLiteral(
     "<h2>Heading</h2><p>Some <b>bold</b> and <i>italic</i> text with a <u>link-like</u> phrase, "
     "&amp; an entity, wrapping over a few lines of a narrow label.</p><ul><li>one</li><li>two</li></ul>");
 
-// 1,000 labels of about 170 characters: parse, measure and break from cold.
-void BM_LabelLayoutCold(benchmark::State& state) {
-    ensureApp();
-    TPageContainer doc;
+std::vector<TplLabel*> makeLabels(TPageContainer& doc) {
     std::vector<TplLabel*> labels;
     for (int i = 0; i < 1000; ++i) {
         auto* l = new TplLabel;
@@ -36,6 +33,14 @@ void BM_LabelLayoutCold(benchmark::State& state) {
         l->setText(sample);
         labels.push_back(l);
     }
+    return labels;
+}
+
+// 1,000 labels of about 170 characters: parse, measure and break from cold.
+void BM_LabelLayoutCold(benchmark::State& state) {
+    ensureApp();
+    TPageContainer doc;
+    const std::vector<TplLabel*> labels = makeLabels(doc);
     for (auto _ : state) {
         for (TplLabel* l : labels) {
             l->DropTextLayout();
@@ -50,16 +55,8 @@ BENCHMARK(BM_LabelLayoutCold)->Unit(benchmark::kMillisecond);
 void BM_LabelRelayout(benchmark::State& state) {
     ensureApp();
     TPageContainer doc;
-    std::vector<TplLabel*> labels;
-    for (int i = 0; i < 1000; ++i) {
-        auto* l = new TplLabel;
-        l->setOwner(&doc);
-        l->setName(QStringLiteral("L%1").arg(i));
-        l->setParent(doc.mainPage());
-        l->setText(sample);
-        l->TextSize(200);
-        labels.push_back(l);
-    }
+    const std::vector<TplLabel*> labels = makeLabels(doc);
+    for (TplLabel* l : labels) l->TextSize(200);
     int width = 150;
     for (auto _ : state) {
         width = width == 150 ? 250 : 150;

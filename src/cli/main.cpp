@@ -10,6 +10,7 @@
 #include "stream/objectstream.h"
 
 #include <QFile>
+#include <functional>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -133,25 +134,35 @@ int cmdDump(const QStringList& args) {
     return 0;
 }
 
-int cmdBuild(const QStringList& args) {
-    GenerationOptions options;
-    QString docPath;
+// DOC, "-o DIR" and the verb's own flags (`flag` answers whether it knew
+// one); false, after printing the usage, when the arguments do not fit.
+bool documentArguments(const QStringList& args, QString& docPath, QString& outputFolder,
+                       const std::function<bool(const QString&)>& flag) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("-o") && i + 1 < args.size())
-            options.outputFolder = args[++i];
-        else if (args[i] == QLatin1String("--compact"))
-            options.compact = true;
+            outputFolder = args[++i];
+        else if (flag(args[i]))
+            continue;
         else if (docPath.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
             docPath = args[i];
         else {
-            err(QString::fromLatin1(usage));
-            return 2;
+            docPath.clear(); // an argument the verb does not take
+            break;
         }
     }
-    if (docPath.isEmpty()) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
+    if (docPath.isEmpty()) err(QString::fromLatin1(usage));
+    return !docPath.isEmpty();
+}
+
+int cmdBuild(const QStringList& args) {
+    GenerationOptions options;
+    QString docPath;
+    const auto flag = [&](const QString& a) {
+        if (a != QLatin1String("--compact")) return false;
+        options.compact = true;
+        return true;
+    };
+    if (!documentArguments(args, docPath, options.outputFolder, flag)) return 2;
     TPageContainer doc;
     TWarnings errors;
     if (!loadDocument(docPath, doc, errors)) return 1;
@@ -168,24 +179,16 @@ int cmdBuild(const QStringList& args) {
 int cmdPublish(const QStringList& args) {
     PublishOptions options;
     QString docPath;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
-            options.outputFolder = args[++i];
-        else if (args[i] == QLatin1String("--no-smart"))
+    const auto flag = [&](const QString& a) {
+        if (a == QLatin1String("--no-smart"))
             options.smart = false;
-        else if (args[i] == QLatin1String("--active"))
+        else if (a == QLatin1String("--active"))
             options.passive = false;
-        else if (docPath.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
-            docPath = args[i];
-        else {
-            err(QString::fromLatin1(usage));
-            return 2;
-        }
-    }
-    if (docPath.isEmpty()) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
+        else
+            return false;
+        return true;
+    };
+    if (!documentArguments(args, docPath, options.outputFolder, flag)) return 2;
     TPageContainer doc;
     TWarnings errors;
     if (!loadDocument(docPath, doc, errors)) return 1;

@@ -9,13 +9,6 @@ namespace pl {
 
 namespace {
 
-bool showsPicture(const TplCustomPanel* e) {
-    int hops = 0;
-    for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageType() != bitInherit) return u->imageType() == bitImage;
-    return false;
-}
-
 // The state a span's source shows: a state-dependent label passes its own;
 // elsewhere the source computes it (a link that is down stays down).
 TState sourceState(const TplCustomLabel& label, const TplCustomPanel* source) {
@@ -160,7 +153,7 @@ private:
             if (ResolveCSS(s->styleSource, pcFontSize, 0, false, c)) size = c.fontSize;
         }
         s->fontSizePx = FontSizeToPixels(size, s->parent->fontSizePx);
-        s->isReplaced = showsPicture(s->styleSource);
+        s->isReplaced = s->styleSource && EffectiveImageType(s->styleSource) == bitImage;
         c = TCascaded();
         s->isBlock = ResolveSpanCSS(m_label, *s, pcDisplay, 0, c) && (c.display == cdsBlock || c.display == cdsListItem);
         s->whiteSpace = whiteSpaceOf(*s);

@@ -152,14 +152,8 @@ struct PageWriter {
 
     // What the script needs to open a sub menu.
     QString menuAttributes(const GenNode& n) const {
-        const GenNode* source = &n;
-        int hops = 0;
-        for (const GenNode* u = &n; u && hops < 1000; u = u->useNode, ++hops) {
-            if (u->className != n.className) continue;
-            source = u;
-            if (u->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moNoAuto"))) break;
-        }
-        const QString options = source->prop(QStringLiteral("MenuOptions"));
+        const QString options = n.optionsSource(QStringLiteral("MenuOptions"), QLatin1String("moNoAuto"))
+                                    .prop(QStringLiteral("MenuOptions"));
         auto attr = [](const char* name, const QString& v) {
             return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + v + QLatin1Char('"');
         };

@@ -120,6 +120,17 @@ const GenNode* GenNode::throughStyles(const QString& p) const {
     return nullptr;
 }
 
+const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noAuto) const {
+    const GenNode* source = this;
+    int hops = 0;
+    for (const GenNode* u = this; u && hops < 1000; u = u->useNode, ++hops) {
+        if (u->className != className) continue;
+        source = u;
+        if (u->prop(property).contains(noAuto)) break;
+    }
+    return *source;
+}
+
 GenNode* GenNode::find(const QString& name) const {
     const GenNode* root = this;
     while (root->parent) root = root->parent;
@@ -283,14 +294,9 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     for (GenNode* menu : menus) {
         GenNode* item = menu->parent;
         menu->menuItem = item;
-        const GenNode* source = menu;
-        int hops = 0;
-        for (const GenNode* u = menu; u && hops < 1000; u = u->useNode, ++hops) {
-            if (u->className != menu->className) continue;
-            source = u;
-            if (u->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moNoAuto"))) break;
-        }
-        menu->inlineMenu = source->prop(QStringLiteral("MenuOptions")).contains(QLatin1String("moInline"));
+        menu->inlineMenu = menu->optionsSource(QStringLiteral("MenuOptions"), QLatin1String("moNoAuto"))
+                               .prop(QStringLiteral("MenuOptions"))
+                               .contains(QLatin1String("moInline"));
         GenNode* target = item->parent;
         if (!menu->inlineMenu)
             while (target && target->className != QLatin1String("TplPage")) target = target->parent;

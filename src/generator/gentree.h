@@ -48,6 +48,9 @@ struct GenNode {
     bool has(const QString& p) const { return props.contains(p); }
     QString prop(const QString& p) const { return props.value(p); }
     bool is(const QString& p, const QString& v) const { return props.contains(p) && props.value(p) == v; }
+    // Where options come from: this node or, along its Use chain, the farthest
+    // node of the same class; a node whose `property` holds `noAuto` ends the search.
+    const GenNode& optionsSource(const QString& property, QLatin1String noAuto) const;
     // The first node along this one and its Use chain that has the property.
     const GenNode* throughStyles(const QString& p) const;
     // The node of that name anywhere in the tree (exact case), or none.

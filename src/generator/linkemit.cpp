@@ -76,14 +76,7 @@ QString LinkTag(const GenNode& n) {
 }
 
 const GenNode& OptionsSource(const GenNode& n) {
-    const GenNode* source = &n;
-    int hops = 0;
-    for (const GenNode* u = &n; u && hops < 1000; u = u->useNode, ++hops) {
-        if (u->className != n.className) continue;
-        source = u;
-        if (hasOption(*u, "loNoAuto")) break;
-    }
-    return *source;
+    return n.optionsSource(QStringLiteral("Options"), QLatin1String("loNoAuto"));
 }
 
 bool PreferDownStylesOf(const GenNode& n) {

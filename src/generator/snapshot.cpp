@@ -28,14 +28,6 @@ void addTrue(std::vector<Property>& out, const std::string& prefix, const char* 
     out.push_back({prefix + name, Value::makeBool(true)});
 }
 
-TImageType effectiveImageType(const TplCustomPanel& e) {
-    if (e.isScrolling()) return bitTile;
-    int hops = 0;
-    for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageType() != bitInherit) return u->imageType();
-    return bitInherit;
-}
-
 // What a document of its own inherits from outside: the values that come
 // from its ancestors rather than from the page or its Use chain.
 QString initialProps(const TplPage& page) {
@@ -130,7 +122,7 @@ void writeFileExport(const TplFile& file, std::vector<Property>& out, const std:
 
 // Element-level computed properties (no element is rastered yet: reason 0).
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
-    if (effectiveImageType(e) == bitImage) addTrue(out, prefix, "img");
+    if (EffectiveImageType(&e) == bitImage) addTrue(out, prefix, "img");
     auto* parent = dynamic_cast<const TplCustomPanel*>(e.parent());
     if (e.horizontallyCentered()) {
         int l = 0, r = 0;

@@ -24,14 +24,6 @@ int marginOf(const TControlBase* c, int edge) {
     return e ? e->resolvedMargin(edge) : 0;
 }
 
-TImageType effectiveImageType(const TplCustomPanel* e) {
-    if (e->isScrolling()) return bitTile;
-    int hops = 0;
-    for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageType() != bitInherit) return u->imageType();
-    return bitInherit;
-}
-
 void grow(const TplCustomPanel* e, int& w, int& h) {
     if (g_growthSuppressed || !e->resolvedEffects()) return;
     const AccumulatedTransformation t = AccumulateTransformation(e);
@@ -53,6 +45,14 @@ TAnchors alignAnchors(const TControlBase* c) {
     }
 }
 } // namespace
+
+TImageType EffectiveImageType(const TplCustomPanel* e) {
+    if (e->isScrolling()) return bitTile;
+    int hops = 0;
+    for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops)
+        if (u->imageType() != bitInherit) return u->imageType();
+    return bitInherit;
+}
 
 void TplCustomPanel::setTransformationGrowthSuppressed(bool on) { g_growthSuppressed = on; }
 
@@ -80,7 +80,7 @@ QRect TplCustomPanel::ContentRect() const {
 
 bool TplCustomPanel::intrinsicSize(QSize& size) const {
     const TplCustomPanel* host = const_cast<TplCustomPanel*>(this)->TemplateHost();
-    if (effectiveImageType(this) != bitImage && (!host || effectiveImageType(host) != bitImage)) return false;
+    if (EffectiveImageType(this) != bitImage && (!host || EffectiveImageType(host) != bitImage)) return false;
     const TLocationImage* img = resolvedBackgroundImage();
     if (img) const_cast<TLocationImage*>(img)->EnsureAnalysed(); // the picture's size is the element's
     size = img ? QSize(img->width(), img->height()) : QSize(24, 24);

@@ -491,10 +491,7 @@ void paintBackgroundImage(const TplCustomPanel& e, QPainter& p, const Box& pad) 
     if (pic.isNull()) return;
     const QRect box(int(pad.l), int(pad.t), int(pad.r - pad.l), int(pad.b - pad.t));
     if (box.isEmpty()) return;
-    TImageType type = bitInherit;
-    int hops = 0;
-    for (const TplCustomPanel* u = &e; u && hops < 1000 && type == bitInherit; u = u->use(), ++hops) type = u->imageType();
-    if (e.isScrolling()) type = bitTile;
+    const TImageType type = EffectiveImageType(&e);
     if (type == bitSplit) return; // drawn in nine parts by rastering
     p.save();
     p.setClipRect(box, Qt::IntersectClip);

@@ -398,6 +398,10 @@ private:
     qint64 m_nextRepeat = 0;
 };
 
+// The element's own image type, else the first one set along its Use chain;
+// a scrolling element tiles its background.
+TImageType EffectiveImageType(const TplCustomPanel* e);
+
 class TplPanel : public TplCustomPanel {
 public:
     std::string_view className() const override { return "TplPanel"; }
