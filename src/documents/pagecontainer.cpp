@@ -25,6 +25,18 @@ TPageContainer::TPageContainer(const QString& windowName) {
 
 TPageContainer::~TPageContainer() { destroyChildren(); }
 
+void TPageContainer::setBounds(int left, int top, int width, int height) {
+    const bool resized = width != this->width() || height != this->height();
+    TControlBase::setBounds(left, top, width, height);
+    if (resized && !isLoading()) fitClientPages();
+}
+
+void TPageContainer::fitClientPages() {
+    for (TControlBase* c : children())
+        if (c->align() == alClient && c->boundsRect() != QRect(0, 0, width(), height()))
+            c->setBounds(0, 0, width(), height());
+}
+
 const ClassProps& TPageContainer::staticProps() {
     using C = TPageContainer;
     static const ClassProps props = [] {
@@ -75,26 +87,33 @@ stream::ObjectNode writeComponent(const TControlBase& c) {
     return node;
 }
 
-stream::ObjectNode TPageContainer::toObjectNode() const {
+stream::ObjectNode TPageContainer::toObjectNode(bool snapshot) const {
     stream::ObjectNode root;
     // The root is written under the window's own name as class, so that a
     // document names the window it was saved from.
     root.name = name().toStdString();
     root.className = "T" + root.name;
     writeProperties(*this, root.properties);
+    if (snapshot)
+        std::erase_if(root.properties, [](const stream::Property& p) {
+            return p.name == "Left" || p.name == "Top" || p.name == "Width" || p.name == "Height";
+        });
     root.properties.push_back({"MarkContentBegin", stream::Value::makeBool(true)});
     for (const TControlBase* child : streamedChildren()) root.children.push_back(writeComponent(*child));
     return root;
 }
 
 std::string TPageContainer::toText() const { return stream::writeText(toObjectNode()); }
+std::string TPageContainer::toBinary(bool snapshot) const { return stream::writeBinary(toObjectNode(snapshot)); }
 
-void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors) {
+void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors, bool bareBinary) {
     const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
     stream::ObjectNode root;
     try {
         if (stream::looksLikeText(data))
             root = stream::readText(data);
+        else if (bareBinary && data.substr(0, 4) == "TPF0")
+            root = stream::readBinary(data);
         else
             root = stream::readBinary(stream::unwrapResource(data));
     } catch (const stream::StreamError& e) {

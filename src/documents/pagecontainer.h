@@ -21,9 +21,14 @@ public:
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 
+    // The window's client area: pages aligned to fill it follow its size.
+    void setBounds(int left, int top, int width, int height) override;
+    void fitClientPages();
+
     QString caption() const { return m_caption; }
     void setCaption(const QString& c) { m_caption = c; }
     QString fileName() const { return m_fileName; }
+    void setFileName(const QString& path) { m_fileName = path; }
     QString documentFolder() const override;
 
     // The first child that is a page.
@@ -35,12 +40,17 @@ public:
 
     // Reading. Recoverable problems are added to `errors`; a failed read
     // throws PlError with the reason and leaves the document empty.
-    void loadFromBytes(const QByteArray& bytes, TWarnings& errors);
+    // `bareBinary` also accepts the bare "TPF0" object (undo snapshots); files
+    // are in the text or the resource form.
+    void loadFromBytes(const QByteArray& bytes, TWarnings& errors, bool bareBinary = false);
     void loadFromFile(const QString& path, TWarnings& errors);
 
     // Writing: the whole document in the text form.
     std::string toText() const;
-    stream::ObjectNode toObjectNode() const;
+    // The binary form; `snapshot` leaves out the window's bounds, which belong
+    // to the editor window rather than to the document's content.
+    std::string toBinary(bool snapshot = false) const;
+    stream::ObjectNode toObjectNode(bool snapshot = false) const;
     // Atomic: a failed save leaves the old file as it was. Throws PlError
     // (SAVETOERROR) on failure.
     void saveToFile(const QString& path);

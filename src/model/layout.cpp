@@ -20,7 +20,7 @@ int overlap(int a, int b) {
 }
 
 int marginOf(const TControlBase* c, int edge) {
-    auto* e = dynamic_cast<const TplCustomPanel*>(c);
+    auto* e = asElementOf(c);
     return e ? e->resolvedMargin(edge) : 0;
 }
 
@@ -130,7 +130,7 @@ void TplCustomPanel::AutoResize(bool widthFlag, bool heightFlag, int& width, int
         for (TControlBase* c : kids) {
             int w = c->width(), h = c->height();
             int mBefore = 0, mAfter = 0;
-            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) {
+            if (auto* e = asElementOf(c)) {
                 const bool ownX = e->autoSizeXY() == asX || e->autoSizeXY() == asXY;
                 const bool ownY = e->autoSizeXY() == asY || e->autoSizeXY() == asXY;
                 const bool wf = (a == alTop || a == alBottom || a == alClient) ? widthFlag : ownX;
@@ -250,7 +250,7 @@ void TplCustomPanel::ReapplyAnchors() {
 
 void TplCustomPanel::AdjustSize() {
     if (isLoading() || !AppliesChanges() || isDestroying() || g_alignDeferred) return;
-    auto* p = dynamic_cast<TplCustomPanel*>(parent());
+    auto* p = asElementOf(parent());
     if (p && align() >= alTop && align() <= alRight) {
         if (p->m_aligning) return;
         p->AdjustSize();
@@ -285,7 +285,7 @@ void TplCustomPanel::AlignControls(TControlBase* trigger) {
 void TplCustomPanel::alignChildren(TControlBase* trigger) {
     const QRect content = ContentRect();
     for (TControlBase* c : children())
-        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->BeforeAlignChildren();
+        if (auto* e = asElementOf(c)) e->BeforeAlignChildren();
     int L = content.left(), T = content.top(), R = content.left() + content.width(),
         B = content.top() + content.height();
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alNone}) {
@@ -350,7 +350,7 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
                 c->setBounds(L, T, R - L, B - T);
                 break;
             default: {
-                auto* e = dynamic_cast<TplCustomPanel*>(c);
+                auto* e = asElementOf(c);
                 if (!e) break;
                 e->ReapplyAnchors();
                 int l = e->left(), t = e->top();
@@ -363,7 +363,7 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
         }
     }
     for (TControlBase* c : children())
-        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AfterAlignChildren();
+        if (auto* e = asElementOf(c)) e->AfterAlignChildren();
 }
 
 TASXY TplCustomPanel::RealAutoSize() const {
@@ -380,7 +380,7 @@ TASXY TplCustomPanel::RealAutoSize() const {
     const bool heightFollows = (m_autoSizeXY == asY || m_autoSizeXY == asXY) && align() != alLeft &&
                                align() != alRight && (!acceptsChildren || childrenAllTop()) && MayAutoSizeHeight();
     bool widthFollows;
-    auto* p = dynamic_cast<const TplCustomPanel*>(parent());
+    auto* p = asElementOf(parent());
     if (align() == alBottom || (align() == alTop && p && p->isScrolling()) || horizontallyCentered())
         widthFollows = false;
     else if (m_autoSizeXY == asX || m_autoSizeXY == asXY)
@@ -391,7 +391,7 @@ TASXY TplCustomPanel::RealAutoSize() const {
         widthFollows = true;
     else {
         widthFollows = true;
-        for (const TplCustomPanel* a = p; a; a = dynamic_cast<const TplCustomPanel*>(a->parent())) {
+        for (const TplCustomPanel* a = p; a; a = asElementOf(a->parent())) {
             if (a->IsPagedPage()) continue;
             const TASXY r = a->RealAutoSize();
             if (r != asX && r != asXY) break;
@@ -410,7 +410,7 @@ TASXY TplCustomPanel::RealAutoSize() const {
 bool TplCustomPanel::StretchesWithWindow() const {
     // Computed top-down: a parent that does not stretch pins its children.
     std::vector<const TplCustomPanel*> chain;
-    for (const TplCustomPanel* e = this; e; e = dynamic_cast<const TplCustomPanel*>(e->parent())) chain.push_back(e);
+    for (const TplCustomPanel* e = this; e; e = asElementOf(e->parent())) chain.push_back(e);
     TAnchors parentAnchors = anchorBit(akLeft) | anchorBit(akTop) | anchorBit(akRight) | anchorBit(akBottom);
     bool parentFlag = true;
     TAnchors mine = 0;

@@ -26,7 +26,7 @@ LayerRenderer& layerRenderer() {
 }
 
 TplCustomPanel* elementParent(const TplCustomPanel& e) {
-    return dynamic_cast<TplCustomPanel*>(e.parent());
+    return asElementOf(e.parent());
 }
 
 TplCustomPanel* rootOf(TplCustomPanel& e) {
@@ -382,7 +382,7 @@ void dropBehind(TplCustomPanel& e) {
 // Everything inside an element shows it through its own windows.
 void dropBehindOfDescendants(TplCustomPanel& e) {
     for (TControlBase* child : e.children()) {
-        auto* c = dynamic_cast<TplCustomPanel*>(child);
+        auto* c = asElementOf(child);
         // Never painted: nothing cached to drop (and nothing inside it either).
         if (!c || c->isDestroying() || !c->paintCaches()) continue;
         dropBehind(*c);
@@ -398,7 +398,7 @@ void refreshAbove(TplCustomPanel& e, const QRect& area) {
     while (TplCustomPanel* parent = elementParent(*a)) {
         const auto& kids = parent->children();
         for (std::size_t i = std::size_t(parent->childIndex(a)) + 1; i < kids.size(); ++i) {
-            auto* s = dynamic_cast<TplCustomPanel*>(kids[i]);
+            auto* s = asElementOf(kids[i]);
             if (!s || s->isDestroying() || !s->paintCaches()) continue;
             const QRect r = VisualRect(*s);
             if (!r.intersects(area)) continue;
@@ -422,7 +422,7 @@ void paintBelow(TplCustomPanel& e, QPainter& p, const QRect& rect) {
     const QRect parentRect = VisualRect(*parent);
     for (TControlBase* child : parent->children()) {
         if (child == &e) break;
-        auto* s = dynamic_cast<TplCustomPanel*>(child);
+        auto* s = asElementOf(child);
         if (!s || !s->visible() || !VisualRect(*s).intersects(rect)) continue;
         PaintWindowTree(*s, p, parentRect & rect);
     }
@@ -684,7 +684,7 @@ void PaintWindowTree(TplCustomPanel& e, QPainter& p, const QRect& clip) {
         inner &= viewport.translated(VisualRect(e).topLeft());
     }
     for (TControlBase* child : e.children())
-        if (auto* ce = dynamic_cast<TplCustomPanel*>(child)) PaintWindowTree(*ce, p, inner);
+        if (auto* ce = asElementOf(child)) PaintWindowTree(*ce, p, inner);
 }
 
 QImage RenderTree(TplCustomPanel& root) {
@@ -732,7 +732,7 @@ void InvalidateArea(TplCustomPanel& container, const QRect& area) {
     if (container.isDestroying() || area.isEmpty()) return;
     markDirty(container, area);
     for (TControlBase* child : container.children()) {
-        auto* ce = dynamic_cast<TplCustomPanel*>(child);
+        auto* ce = asElementOf(child);
         if (!ce || ce->isDestroying() || !VisualRect(*ce).intersects(area)) continue;
         dropBehind(*ce);
         dropBehindOfDescendants(*ce);
@@ -771,7 +771,7 @@ TplCustomPanel* hitIn(TplCustomPanel& e, QPoint local) {
     if (!e.visible() || !e.ClientRect().contains(local)) return nullptr;
     const auto& kids = e.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if (auto* c = dynamic_cast<TplCustomPanel*>(*it))
+        if (auto* c = asElementOf(*it))
             if (TplCustomPanel* hit = hitIn(*c, local - QPoint(c->left(), c->top()))) return hit;
     return e.HitTest(local) ? &e : nullptr;
 }

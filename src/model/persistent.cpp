@@ -105,18 +105,33 @@ static Value valueOf(const TPersistent& o, const PropDesc& p) {
     return Value{};
 }
 
-void writeProperties(const TPersistent& object, std::vector<stream::Property>& out, const std::string& prefix) {
+// One prefix buffer for the whole walk: nested records (styles with their
+// borders and effects) would otherwise build a string for every sub-record,
+// written or not, and undo snapshots write every element each time.
+static void writePropertiesInto(const TPersistent& object, std::vector<stream::Property>& out, std::string& prefix) {
     object.classProps().forEach([&](const PropDesc& p) {
         if (p.neverStored) return;
         if (p.stored && !p.stored(object)) return;
         if (p.kind == PropKind::Object) {
             TPersistent* sub = p.object(const_cast<TPersistent&>(object));
-            if (sub) writeProperties(*sub, out, prefix + std::string(p.name) + ".");
+            if (!sub) return;
+            const std::size_t mark = prefix.size();
+            prefix.append(p.name).push_back('.');
+            writePropertiesInto(*sub, out, prefix);
+            prefix.resize(mark);
             return;
         }
-        out.push_back({prefix + std::string(p.name), valueOf(object, p)});
+        std::string name;
+        name.reserve(prefix.size() + p.name.size());
+        name.append(prefix).append(p.name);
+        out.push_back({std::move(name), valueOf(object, p)});
     });
     object.writeCustom(out, prefix);
+}
+
+void writeProperties(const TPersistent& object, std::vector<stream::Property>& out, const std::string& prefix) {
+    std::string buffer = prefix;
+    writePropertiesInto(object, out, buffer);
 }
 
 [[noreturn]] static void invalidValue() { throw PlError(QStringLiteral("Invalid property value")); }

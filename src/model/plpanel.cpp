@@ -231,7 +231,7 @@ void TplCustomPanel::setTransparent(bool v) {
         // The colour that shows through: the nearest opaque ancestor's, else white.
         TCSSColor through = 0xFFFFFF;
         for (TControlBase* p = parent(); p; p = p->parent()) {
-            auto* e = dynamic_cast<TplCustomPanel*>(p);
+            auto* e = asElementOf(p);
             if (!e) {
                 through = colorToRGB(p->color());
                 break;
@@ -379,7 +379,7 @@ void TplCustomPanel::setUseName(const QString& n) {
         return;
     }
     TplCustomPanel* target = nullptr;
-    if (!n.isEmpty() && owner()) target = dynamic_cast<TplCustomPanel*>(owner()->findComponent(n));
+    if (!n.isEmpty() && owner()) target = asElementOf(owner()->findComponent(n));
     if (!n.isEmpty() && !target) raiseInvalidValue(n);
     SetUse(target);
 }
@@ -430,7 +430,7 @@ void TplCustomPanel::ResolvePendingUse(QStringList* report) {
         return;
     }
     if (!owner()) return;
-    if (auto* e = dynamic_cast<TplCustomPanel*>(owner()->findComponent(m_pendingUse))) SetUse(e);
+    if (auto* e = asElementOf(owner()->findComponent(m_pendingUse))) SetUse(e);
 }
 
 // ---- names
@@ -451,7 +451,7 @@ QString TplCustomPanel::imageBaseName() const {
     QString segments;
     std::vector<const TplCustomPanel*> chain;
     for (TControlBase* p = parent(); p; p = p->parent())
-        if (auto* e = dynamic_cast<const TplCustomPanel*>(p)) chain.push_back(e);
+        if (auto* e = asElementOf(p)) chain.push_back(e);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         QString s;
         (*it)->PathSegment(s);
@@ -501,7 +501,7 @@ void TplCustomPanel::NotifyCSSChanged(ChangeSet set) {
             std::function<void(TControlBase*)> descend = [&](TControlBase* c) {
                 for (TControlBase* child : c->children()) {
                     if (child->isDestroying()) continue;
-                    if (auto* e = dynamic_cast<TplCustomPanel*>(child)) e->CSSToWinControl(down);
+                    if (auto* e = asElementOf(child)) e->CSSToWinControl(down);
                     descend(child);
                 }
             };
@@ -567,7 +567,7 @@ void TplCustomPanel::ApplyCSS(ChangeSet set) {
         // Own size and the children's alignment follow the new box.
         AdjustSize();
         AlignControls();
-        if (auto* p = dynamic_cast<TplCustomPanel*>(parent())) p->AlignControls(this);
+        if (auto* p = asElementOf(parent())) p->AlignControls(this);
     }
 }
 
@@ -613,7 +613,7 @@ void TplCustomPanel::Restack() {
     const int me = parent()->childIndex(this);
     const int myKey = StackKey(me, n);
     auto keyAt = [&](int i) {
-        auto* e = dynamic_cast<TplCustomPanel*>(sib[std::size_t(i)]);
+        auto* e = asElementOf(sib[std::size_t(i)]);
         return e ? e->StackKey(i, n) : i;
     };
     // Siblings are kept in key order, so a place between its neighbours' keys is final.
@@ -623,7 +623,7 @@ void TplCustomPanel::Restack() {
     for (int i = 0; i < n; ++i) {
         TControlBase* c = sib[std::size_t(i)];
         if (c == this) continue;
-        auto* e = dynamic_cast<TplCustomPanel*>(c);
+        auto* e = asElementOf(c);
         const int key = e ? e->StackKey(i, n) : i;
         if (key > myKey && (!below || key < best)) below = c, best = key;
     }
@@ -672,7 +672,7 @@ float TplCustomPanel::FontSizePx() {
     // The own text only: the parent's size already carries what it inherited.
     TCascaded c;
     const QString text = ResolveCSS(this, pcFontSize, 0, false, c) ? c.fontSize : QString();
-    if (auto* p = dynamic_cast<TplCustomPanel*>(parent()))
+    if (auto* p = asElementOf(parent()))
         px = FontSizeToPixels(text, p->FontSizePx());
     else if (parent())
         px = FontSizeToPixels(text, float(std::abs(parent()->font()->height())));

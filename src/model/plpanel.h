@@ -79,6 +79,8 @@ public:
     ~TplCustomPanel() override;
 
     std::string_view className() const override { return "TplCustomPanel"; }
+    TplCustomPanel* asElement() override { return this; }
+    const TplCustomPanel* asElement() const override { return this; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
     bool readCustom(TMyReader& reader, std::string_view name, const stream::Value& value) override;
@@ -397,6 +399,9 @@ private:
     int m_trackStartPos = 0;
     qint64 m_nextRepeat = 0;
 };
+
+inline TplCustomPanel* asElementOf(TControlBase* c) { return c ? c->asElement() : nullptr; }
+inline const TplCustomPanel* asElementOf(const TControlBase* c) { return c ? c->asElement() : nullptr; }
 
 // The element's own image type, else the first one set along its Use chain;
 // a scrolling element tiles its background.

@@ -143,7 +143,7 @@ struct Resolver {
         if (defined || !withAncestors || !isInherited(prop)) return defined;
         walking = true;
         for (const TControlBase* p = e->parent(); p && !p->isDestroying(); p = p->parent()) {
-            if (auto* pe = dynamic_cast<const TplCustomPanel*>(p)) return element(pe, true);
+            if (auto* pe = asElementOf(p)) return element(pe, true);
             if (isFontProperty(prop)) {
                 if (p->parentFont() && p->parent()) continue;
                 if (fromFont(*p)) return true;
@@ -289,7 +289,7 @@ int TplCustomPanel::resolvedMargin(int edge) const {
     }
     if (isListName(name()))
         for (const TControlBase* p = parent(); p; p = p->parent())
-            if (dynamic_cast<const TplCustomPanel*>(p) && isListName(p->name())) {
+            if (asElementOf(p) && isListName(p->name())) {
                 px = 0;
                 break;
             }

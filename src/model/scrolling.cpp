@@ -45,7 +45,7 @@ void TplCustomPanel::ContentExtent(bool inFlow, QSize& extent) const {
         int right = c->left() + c->width() - ox;
         int bottom = c->top() + c->height() - oy;
         if (inFlow) {
-            if (auto* e = dynamic_cast<const TplCustomPanel*>(c)) {
+            if (auto* e = asElementOf(c)) {
                 if ((e->anchors() & anchorBit(akRight)) && e->right() != 2147483647 && e->right() - m_scroll.h < 0)
                     right = unbounded;
                 if ((e->anchors() & anchorBit(akBottom)) && e->bottom() != 2147483647 &&
@@ -113,7 +113,7 @@ void TplCustomPanel::ScrollTo(int h, int v) {
     InvalidateScrollBars();
     Repaint(HasScrollingBackground());
     for (TControlBase* c : children()) {
-        auto* e = dynamic_cast<TplCustomPanel*>(c);
+        auto* e = asElementOf(c);
         const int r = e ? e->m_right : 0, b = e ? e->m_bottom : 0;
         if (e) e->m_settingBounds = true;
         c->setBounds(c->left() + dx, c->top() + dy, c->width(), c->height());

@@ -166,8 +166,27 @@ void TComponentOwner::renamed(TControlBase* c, const QString& oldName) {
 
 TControlBase::TControlBase() = default;
 
+namespace {
+std::vector<std::pair<int, TControlBase::DestroyObserver>>& destroyObservers() {
+    static std::vector<std::pair<int, TControlBase::DestroyObserver>> list;
+    return list;
+}
+} // namespace
+
+int TControlBase::addDestroyObserver(DestroyObserver observer) {
+    static int next = 0;
+    destroyObservers().emplace_back(++next, std::move(observer));
+    return next;
+}
+
+void TControlBase::removeDestroyObserver(int id) {
+    auto& list = destroyObservers();
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& o) { return o.first == id; }), list.end());
+}
+
 TControlBase::~TControlBase() {
     m_destroying = true;
+    for (const auto& o : destroyObservers()) o.second(this);
     destroyChildren();
     if (m_parent) {
         auto& sib = m_parent->m_children;

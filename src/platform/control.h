@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pl {
@@ -95,6 +96,7 @@ private:
 };
 
 class TControlBase;
+class TplCustomPanel;
 
 // A component that owns named components (the document window): names are
 // unique in it, compared without regard to case.
@@ -122,6 +124,11 @@ public:
 
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
+
+    // The page element this control is, if any: a virtual call where hot
+    // paths (layout, painting, loading) would otherwise pay for dynamic_cast.
+    virtual TplCustomPanel* asElement() { return nullptr; }
+    virtual const TplCustomPanel* asElement() const { return nullptr; }
 
     // Name and owner.
     QString name() const { return m_name; }
@@ -187,6 +194,12 @@ public:
     bool isDestroying() const { return m_destroying; }
     // Called by the reader after every property and child has been read.
     virtual void loaded() { m_loading = false; }
+
+    // Told whenever a control is freed, so that lists holding it (a designer's
+    // selection) drop it at once. Returns an id for removeDestroyObserver.
+    using DestroyObserver = std::function<void(TControlBase*)>;
+    static int addDestroyObserver(DestroyObserver observer);
+    static void removeDestroyObserver(int id);
 
     // Whether the control is written when its parent is (the designer's overlay is not).
     virtual bool isStored() const { return true; }

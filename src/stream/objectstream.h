@@ -125,6 +125,9 @@ void writeText(const ObjectNode& object, std::string& out);
 std::string writeTextList(const std::vector<ObjectNode>& objects); // blocks one after another
 ObjectNode readText(std::string_view text);                   // exactly one object
 std::vector<ObjectNode> readTextList(std::string_view text);  // one or more objects
+// Pasted text: objects as long as the rest, after tabs, line ends and blanks,
+// begins with "object" (any case); anything else ends the list.
+std::vector<ObjectNode> readTextObjects(std::string_view text);
 
 // Resource form: header (0xFF, type 10, upper-case class name, flags 0x1030, size)
 // followed by one signed binary object.

@@ -30,6 +30,8 @@ class TextReader {
   public:
     explicit TextReader(std::string_view text) : s_(text) {}
 
+    std::size_t position() const { return p_; }
+
     bool atEnd() {
         skipBlanks();
         return p_ >= s_.size();
@@ -535,6 +537,19 @@ std::vector<ObjectNode> readTextList(std::string_view text) {
     do {
         objects.push_back(reader.object());
     } while (!reader.atEnd());
+    return objects;
+}
+
+std::vector<ObjectNode> readTextObjects(std::string_view text) {
+    std::vector<ObjectNode> objects;
+    std::size_t p = 0;
+    for (;;) {
+        while (p < text.size() && (text[p] == '\t' || text[p] == '\n' || text[p] == '\r' || text[p] == ' ')) ++p;
+        if (text.size() - p < 7 || !equalsNoCase(text.substr(p, 6), "object")) break;
+        TextReader reader(text.substr(p));
+        objects.push_back(reader.object());
+        p += reader.position();
+    }
     return objects;
 }
 
