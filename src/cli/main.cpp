@@ -4,6 +4,7 @@
 #include "generator/driver.h"
 #include "generator/publish.h"
 #include "render.h"
+#include "app/mainwindow.h"
 #include "model/resolve.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
@@ -253,7 +254,31 @@ int cmdConvert(const QStringList& args) {
 
 } // namespace
 
+namespace {
+
+bool isVerb(const QString& a) {
+    static const QStringList verbs = {QStringLiteral("check"), QStringLiteral("convert"), QStringLiteral("save"),
+                                      QStringLiteral("dump"), QStringLiteral("build"), QStringLiteral("publish"),
+                                      QStringLiteral("render")};
+    return verbs.contains(a);
+}
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qgetenv("QT_QPA_PLATFORM") != "offscreen" &&
+            qgetenv("QT_QPA_PLATFORM") != "minimal");
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // No verb: the editor, with the documents named (or none).
+    const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool document = first.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive) ||
+                          (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !isVerb(first) &&
+                           QFileInfo(first).isFile());
+    if ((argc == 1 || document || first == QLatin1String("--new-instance")) && hasDisplay())
+        return pl::RunEditor(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

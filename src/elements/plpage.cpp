@@ -1,4 +1,8 @@
 #include "elements/plpage.h"
+#include "model/painting.h"
+
+#include <QPainter>
+#include <algorithm>
 
 #include "elements/htmlrout.h"
 #include "elements/plpagecontrol.h"
@@ -158,6 +162,50 @@ const ClassProps& TplPage::staticProps() {
         return c;
     }();
     return props;
+}
+
+namespace {
+struct DesignGrid {
+    int gx = 8, gy = 8, display = 0;
+} g_grid;
+} // namespace
+
+void TplPage::setDesignGrid(int gx, int gy, int display) {
+    g_grid.gx = std::max(1, gx);
+    g_grid.gy = std::max(1, gy);
+    g_grid.display = display;
+}
+
+void TplPage::PaintContent(QPainter& p) {
+    TplPanel::PaintContent(p);
+    if (!Designing() || g_grid.display <= 0 || g_grid.display > 3) return;
+    const QRect area = ContentRect();
+    const int gx = g_grid.gx, gy = g_grid.gy;
+    p.save();
+    p.setClipRect(area);
+    // The grid is anchored at the client origin, where snapping starts.
+    switch (g_grid.display) {
+    case 1: {
+        p.setPen(Qt::black);
+        for (int y = area.top(); y < area.bottom(); y += gy)
+            for (int x = area.left(); x < area.right(); x += gx) p.drawPoint(x, y);
+        break;
+    }
+    case 2: {
+        const QColor cell(0xE8, 0xE8, 0xE8);
+        for (int y = area.top(), row = 0; y < area.bottom(); y += gy, ++row)
+            for (int x = area.left() + ((row % 2) ? gx : 0); x < area.right(); x += 2 * gx)
+                p.fillRect(QRect(x, y, gx, gy), cell);
+        break;
+    }
+    case 3: {
+        p.setPen(QColor(0xD8, 0xD8, 0xD8));
+        for (int x = area.left(); x < area.right(); x += gx) p.drawLine(x, area.top(), x, area.bottom());
+        for (int y = area.top(); y < area.bottom(); y += gy) p.drawLine(area.left(), y, area.right(), y);
+        break;
+    }
+    }
+    p.restore();
 }
 
 QString DestinationKey(const TplPage& page) {

@@ -35,6 +35,10 @@ public:
     // The root page, or a nested page shown in a frame: a document of its own.
     bool ownDocumentPage() const { return isRootPage() || (m_useIFrame && !m_pageControl); }
     bool isStored() const override { return m_pageControl == nullptr; } // written inside its page control
+    void PaintContent(QPainter& p) override;
+
+    // The grid pages show in the designer: steps and 0 none, 1 dotted, 2 checked, 3 lined.
+    static void setDesignGrid(int gx, int gy, int display);
 
 #define PL_PAGE_TEXT(Get, Set, field)                                                                               \
     QString Get() const { return field; }                                                                            \
