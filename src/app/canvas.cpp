@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QDateTime>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -24,6 +26,14 @@ TDesignCanvas::TDesignCanvas(TDocumentSession& session, QWidget* parent) : QWidg
     m_hint = new QLabel(this);
     m_hint->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #767676; padding: 1px 4px; }"));
     m_hint->hide();
+    m_repeat = new QTimer(this);
+    m_repeat->setInterval(50);
+    connect(m_repeat, &QTimer::timeout, this, [this] {
+        TplPage* page = m_session.document().mainPage();
+        if (!page || !m_trackingBar) return;
+        page->TrackScroll(tpRepeat, pageLocal(mapFromGlobal(QCursor::pos())), QDateTime::currentMSecsSinceEpoch());
+        update();
+    });
     m_observer = TControlBase::addDestroyObserver([this](TControlBase* c) {
         std::erase_if(m_hovered, [c](TplCustomPanel* e) { return static_cast<TControlBase*>(e) == c; });
         if (m_pressed && static_cast<TControlBase*>(m_pressed) == c) m_pressed = nullptr;
@@ -125,9 +135,27 @@ void TDesignCanvas::updateHint() {
     m_hint->raise();
 }
 
+QPoint TDesignCanvas::pageLocal(QPoint p) const {
+    TplPage* page = m_session.document().mainPage();
+    return page ? p - VisualRect(*page).topLeft() : p;
+}
+
+bool TDesignCanvas::scrollBarPress(QPoint p) {
+    TplPage* page = m_session.document().mainPage();
+    if (!page || !page->isScrolling()) return false;
+    page->RefreshScrollRanges();
+    if (page->ScrollPartAt(pageLocal(p)) == spNone) return false;
+    m_trackingBar = true;
+    page->TrackScroll(tpBegin, pageLocal(p), QDateTime::currentMSecsSinceEpoch());
+    m_repeat->start();
+    update();
+    return true;
+}
+
 void TDesignCanvas::mousePressEvent(QMouseEvent* e) {
     setFocus();
     const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton && scrollBarPress(p)) return;
     if (TestMode()) {
         if (e->button() == Qt::LeftButton) testMousePress(p);
         return;
@@ -139,6 +167,12 @@ void TDesignCanvas::mousePressEvent(QMouseEvent* e) {
 
 void TDesignCanvas::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
+    if (m_trackingBar) {
+        if (TplPage* page = m_session.document().mainPage())
+            page->TrackScroll(tpMove, pageLocal(p), QDateTime::currentMSecsSinceEpoch());
+        update();
+        return;
+    }
     if (TestMode()) {
         testMouseMove(p);
         return;
@@ -160,6 +194,14 @@ void TDesignCanvas::mouseMoveEvent(QMouseEvent* e) {
 
 void TDesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
+    if (m_trackingBar && e->button() == Qt::LeftButton) {
+        m_trackingBar = false;
+        m_repeat->stop();
+        if (TplPage* page = m_session.document().mainPage())
+            page->TrackScroll(tpEnd, pageLocal(p), QDateTime::currentMSecsSinceEpoch());
+        update();
+        return;
+    }
     if (TestMode()) {
         if (e->button() == Qt::LeftButton) testMouseRelease(p);
         return;

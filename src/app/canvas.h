@@ -73,6 +73,9 @@ private:
     void testMousePress(QPoint p);
     void testMouseRelease(QPoint p);
     void setHovered(std::vector<TplCustomPanel*> chain);
+    // The main page's scroll bar takes the mouse in both modes.
+    bool scrollBarPress(QPoint p);
+    QPoint pageLocal(QPoint p) const;
 
     TDocumentSession& m_session;
     QImage m_frame;
@@ -81,6 +84,8 @@ private:
     QLabel* m_hint = nullptr;
     std::vector<TplCustomPanel*> m_hovered;
     TplCustomPanel* m_pressed = nullptr;
+    bool m_trackingBar = false;
+    class QTimer* m_repeat = nullptr;
     int m_observer = 0;
 };
 

@@ -1,6 +1,7 @@
 // Starting the editor: one instance per user, the settings, the main window.
 #include "app/mainwindow.h"
 #include "documents/appsettings.h"
+#include "elements/plpage.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -49,6 +50,7 @@ int RunEditor(int argc, char** argv) {
     if (!settings.read(TAppSettings::configPath(), &error))
         QMessageBox(QMessageBox::NoIcon, QStringLiteral("PAGELOOM"), error).exec();
     ApplyEditMode();
+    TplPage::setRootPageScrolls(true);
 
     TplMainForm main;
     QLocalServer server;

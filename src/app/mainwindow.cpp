@@ -7,6 +7,7 @@
 #include "app/warningswindow.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
+#include "documents/externalize.h"
 #include "documents/session.h"
 #include "documents/urlrules.h"
 #include "elements/pllink.h"
@@ -14,6 +15,7 @@
 #include "generator/driver.h"
 #include "generator/publish.h"
 #include "model/messages.h"
+#include "model/painting.h"
 #include "platform/opener.h"
 
 #include <QActionGroup>
@@ -373,6 +375,34 @@ TDocWindow* TplMainForm::addWindow(TDocWindow* w) {
         m_status[3]->setText(pos);
     });
     connect(w->canvas(), &TDesignCanvas::toolWasReleased, this, &TplMainForm::toolReleased);
+    connect(w->canvas(), &TDesignCanvas::contextMenuRequested, this, [this, w](QPoint global) {
+        // The edit commands follow the main menu's state.
+        updateCommands();
+        QMenu menu(this);
+        for (const char* name : {"Cut", "Copy", "FullCopy", "Paste", "Delete"}) menu.addAction(action(QString::fromLatin1(name)));
+        menu.addSeparator();
+        TMySiz& d = w->session().designer();
+        const bool movable = !d.selection().empty() && d.primary() != w->session().document().mainPage();
+        QAction* front = menu.addAction(tr("Bring to Front"), this, [w] {
+            for (TplCustomPanel* e : w->session().designer().selection()) {
+                e->bringToFront();
+                InvalidateElement(*e);
+            }
+            w->session().recordChange(QStringLiteral("Bring to Front"));
+        });
+        QAction* back = menu.addAction(tr("Send to Back"), this, [w] {
+            for (TplCustomPanel* e : w->session().designer().selection()) {
+                e->sendToBack();
+                InvalidateElement(*e);
+            }
+            w->session().recordChange(QStringLiteral("Send to Back"));
+        });
+        front->setEnabled(movable && !TestMode());
+        back->setEnabled(movable && !TestMode());
+        menu.addSeparator();
+        menu.addAction(action(QStringLiteral("SelectAll")));
+        menu.exec(global);
+    });
     connect(w->canvas(), &TDesignCanvas::openRequested, this, [this, w](const QString& target) {
         TplPage* page = w->session().document().mainPage();
         const QString folder = page ? QDir(PreviewBaseFolder()).filePath(QStringLiteral("PAGELOOM_") + page->name())
@@ -560,7 +590,11 @@ void TplMainForm::preview() {
     options.compact = AppSettings().Compress;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     statusBar()->showMessage(tr("Generating..."));
-    GenerationResult result = Generate(w->session().document(), options);
+    GenerationResult result;
+    {
+        TUnscrolled unscrolled(w->session().document());
+        result = Generate(w->session().document(), options);
+    }
     statusBar()->clearMessage();
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
@@ -630,7 +664,34 @@ void TplMainForm::showOptions() {
 }
 
 void TplMainForm::externalizeImages() {
-    QMessageBox::information(this, msg("DLG_INFORMATION"), msg("NOIMAGETOEXTERNALIZE"));
+    auto* w = activeDocument();
+    if (!w) return;
+    TDocumentSession& s = w->session();
+    if (!PlanExternalize(s.document(), QString()).anyImage()) {
+        QMessageBox::information(this, msg("DLG_INFORMATION"), msg("NOIMAGETOEXTERNALIZE"));
+        return;
+    }
+    const QString start = s.untitled() ? QDir::homePath() : QFileInfo(s.fileName()).absolutePath();
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Externalize Images"), start);
+    if (folder.isEmpty()) return;
+    const TExternalizePlan plan = PlanExternalize(s.document(), folder);
+    bool copy = false;
+    if (plan.anyLinkedElsewhere())
+        copy = QMessageBox::question(this, msg("DLG_CONFIRMATION"), msg("COPYEXISTINGFILES")) == QMessageBox::Yes;
+    if (!plan.anyEmbedded() && !copy) {
+        QMessageBox::information(this, msg("DLG_INFORMATION"), msg("NOIMAGETOEXTERNALIZE"));
+        return;
+    }
+    for (const QString& target : ExternalizeConflicts(plan, copy))
+        if (QMessageBox::question(this, msg("DLG_CONFIRMATION"), msg("EXTERNALIZEDIMAGEALREADYEXISTS", {target})) !=
+            QMessageBox::Yes)
+            return;
+    if (!commitPendingEdit()) return;
+    QString error;
+    const bool ok = ExecuteExternalize(plan, copy, error, [&s](const QString& p) { return s.makeRelative(p); });
+    // What was written stays linked, so the step is recorded even after a failure.
+    s.recordChange(QStringLiteral("Externalize Images"));
+    if (!ok) QMessageBox::critical(this, msg("DLG_ERROR"), error);
 }
 
 void TplMainForm::chooseTool(const TInsertTool* tool) {

@@ -198,6 +198,7 @@ bool TPublishLog::run(TDocumentSession& session) {
     PublishResult result;
     try {
         BesideEventLoopClient client(MakeCurlFtpClient());
+        TUnscrolled unscrolled(session.document());
         result = Publish(session.document(), client, AppSmartRegister(), options);
     } catch (const PlError& e) {
         options.log(e.text());

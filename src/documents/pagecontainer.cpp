@@ -150,6 +150,17 @@ void TPageContainer::saveToFile(const QString& path) {
     m_fileName = QFileInfo(path).absoluteFilePath();
 }
 
+TUnscrolled::TUnscrolled(TPageContainer& doc) : m_page(doc.mainPage()) {
+    if (!m_page) return;
+    m_h = m_page->scrollState().h;
+    m_v = m_page->scrollState().v;
+    if (m_h || m_v) m_page->ScrollTo(0, 0);
+}
+
+TUnscrolled::~TUnscrolled() {
+    if (m_page && (m_h || m_v)) m_page->ScrollTo(m_h, m_v);
+}
+
 QString TPageContainer::documentFolder() const {
     return m_fileName.isEmpty() ? QDir::currentPath() : QFileInfo(m_fileName).absolutePath();
 }

@@ -61,6 +61,21 @@ private:
     QString m_fileName;
 };
 
+// Scrolled content has moved children; documents, snapshots and generated
+// sites take the unscrolled positions, so the main page is at its origin
+// while this lives.
+class TUnscrolled {
+public:
+    explicit TUnscrolled(TPageContainer& doc);
+    ~TUnscrolled();
+    TUnscrolled(const TUnscrolled&) = delete;
+    TUnscrolled& operator=(const TUnscrolled&) = delete;
+
+private:
+    TplPage* m_page;
+    int m_h = 0, m_v = 0;
+};
+
 // Streams one element (and its children) as an object.
 stream::ObjectNode writeComponent(const TControlBase& c);
 

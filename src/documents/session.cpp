@@ -23,25 +23,6 @@ QSet<QString>& openWindowNames() {
     return names;
 }
 
-// Scrolled content has moved children; documents and snapshots keep the
-// unscrolled positions, so the main page is at its origin while writing.
-class UnscrolledScope {
-public:
-    explicit UnscrolledScope(TPageContainer& doc) : m_page(doc.mainPage()) {
-        if (!m_page) return;
-        m_h = m_page->scrollState().h;
-        m_v = m_page->scrollState().v;
-        if (m_h || m_v) m_page->ScrollTo(0, 0);
-    }
-    ~UnscrolledScope() {
-        if (m_page && (m_h || m_v)) m_page->ScrollTo(m_h, m_v);
-    }
-
-private:
-    TplPage* m_page;
-    int m_h = 0, m_v = 0;
-};
-
 QByteArray toBytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
 void collectWithDescendants(TControlBase* c, std::vector<TplCustomPanel*>& out) {
@@ -154,7 +135,7 @@ bool TDocumentSession::saveTo(const QString& path, bool ownName) {
     if (!m_host->commitPendingEdit()) return false;
     const QString oldName = m_doc->fileName();
     try {
-        UnscrolledScope unscrolled(*m_doc);
+        TUnscrolled unscrolled(*m_doc);
         m_doc->saveToFile(path);
     } catch (const PlError& e) {
         m_doc->setFileName(oldName);
@@ -189,7 +170,7 @@ bool TDocumentSession::closeQuery() {
 
 void TDocumentSession::takeSnapshot(QByteArray& header, QByteArray& content) const {
     auto& doc = const_cast<TPageContainer&>(*m_doc);
-    UnscrolledScope unscrolled(doc);
+    TUnscrolled unscrolled(doc);
     const QByteArray bytes = toBytes(doc.toBinary(true));
     const qsizetype mark = bytes.indexOf("MarkContentBegin");
     if (mark < 0) {

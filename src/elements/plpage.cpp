@@ -68,8 +68,15 @@ TplPage::TplPage() {
     setVisible(false);
 }
 
+namespace {
+bool g_rootScrolls = false;
+} // namespace
+
 int TplPage::ScrollBarPolicy() const {
-    return m_scrollingMode == scYes ? sbBarsInFrame | sbAlwaysVertical | sbAlwaysHorizontal : sbBarsInFrame;
+    if (m_scrollingMode == scYes) return sbBarsInFrame | sbAlwaysVertical | sbAlwaysHorizontal;
+    // The designer's root page always shows its vertical bar.
+    if (g_rootScrolls && m_scrollingMode != scNo && isRootPage()) return sbBarsInFrame | sbAlwaysVertical;
+    return sbBarsInFrame;
 }
 
 bool TplPage::isRootPage() const {
@@ -169,6 +176,18 @@ struct DesignGrid {
     int gx = 8, gy = 8, display = 0;
 } g_grid;
 } // namespace
+
+void TplPage::setRootPageScrolls(bool on) { g_rootScrolls = on; }
+
+void TplPage::updateScrolling() {
+    const bool root = isRootPage();
+    setScrolling(m_scrollingMode != scNo && ((m_useIFrame && !root) || (root && g_rootScrolls)));
+}
+
+void TplPage::parentChanged() {
+    TplPanel::parentChanged();
+    updateScrolling();
+}
 
 void TplPage::setDesignGrid(int gx, int gy, int display) {
     g_grid.gx = std::max(1, gx);

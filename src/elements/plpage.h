@@ -39,6 +39,9 @@ public:
 
     // The grid pages show in the designer: steps and 0 none, 1 dotted, 2 checked, 3 lined.
     static void setDesignGrid(int gx, int gy, int display);
+    // In the editor the root page scrolls its content (with its vertical bar);
+    // headless runs keep it as tall as the document window says.
+    static void setRootPageScrolls(bool on);
 
 #define PL_PAGE_TEXT(Get, Set, field)                                                                               \
     QString Get() const { return field; }                                                                            \
@@ -105,10 +108,11 @@ public:
 
 protected:
     void boundsChanged(const QRect& old) override;
+    void parentChanged() override;
 
 private:
     // A framed page is a document of its own with its own scroll bars.
-    void updateScrolling() { setScrolling(m_useIFrame && !isRootPage() && m_scrollingMode != scNo); }
+    void updateScrolling();
     bool m_useIFrame = false;
     QString m_title, m_outputDirectory = QString::fromLatin1(DefaultOutputDirectory), m_htmlHead, m_htmlBody,
                      m_htmlTop, m_forwardingURL, m_backgroundSoundURL, m_metaAuthor, m_metaDescription,

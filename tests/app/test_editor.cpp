@@ -32,7 +32,11 @@ QString fixture(const char* name) { return QStringLiteral(PAGELOOM_FIXTURES "/")
 
 class Editor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::MakeApplication(); }
+    static void SetUpTestSuite() {
+        test::MakeApplication();
+        TplPage::setRootPageScrolls(true); // as the editor runs
+    }
+    static void TearDownTestSuite() { TplPage::setRootPageScrolls(false); }
     void SetUp() override {
         AppSettings() = TAppSettings();
         AppSettings().GridX = AppSettings().GridY = 8;
