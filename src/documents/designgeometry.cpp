@@ -1,4 +1,5 @@
 #include "documents/designgeometry.h"
+#include "elements/plselect.h"
 
 #include "documents/myreader.h"
 #include "documents/pagecontainer.h"
@@ -359,6 +360,18 @@ bool isImageLink(const TplCustomPanel& e) {
     const TplLink* l = asLink(e);
     return l && l->formButtonType() == fbNone && l->imageType() == bitImage;
 }
+void setupListBox(TplCustomPanel* e) {
+    if (auto* s = dynamic_cast<TplSelect*>(e)) s->setSelectType(stList);
+}
+bool isDropDown(const TplCustomPanel& e) {
+    auto* s = dynamic_cast<const TplSelect*>(&e);
+    return s && s->selectType() == stDropDown;
+}
+bool isListBox(const TplCustomPanel& e) {
+    auto* s = dynamic_cast<const TplSelect*>(&e);
+    return s && s->selectType() == stList;
+}
+
 bool isSubmitLink(const TplCustomPanel& e) {
     const TplLink* l = asLink(e);
     return l && l->formButtonType() == fbSubmit;
@@ -395,8 +408,8 @@ std::vector<TInsertTool> makeTools() {
          nullptr, nullptr},
         {"Edit", "Edit field", "Edit field", "TplEdit", "Edit", false, true, nullptr, nullptr, nullptr},
         {"Memo", "Text area", "Text area", "TplMemo", "Memo", false, true, nullptr, nullptr, nullptr},
-        {"ComboBox", "Combo box", "Combo box", "TplSelect", "Select", false, true, nullptr, nullptr, nullptr},
-        {"ListBox", "List box", "List box", "TplSelect", "Select", false, true, nullptr, nullptr, nullptr},
+        {"ComboBox", "Combo box", "Combo box", "TplSelect", "Select", false, true, nullptr, nullptr, isDropDown},
+        {"ListBox", "List box", "List box", "TplSelect", "Select", false, true, setupListBox, nullptr, isListBox},
         {"FileField", "File field", "File field", "TplFileField", "FileField", false, true, nullptr, nullptr,
          nullptr},
         {"Submit", "Submit button", "Submit button", "TplLink", "Submit", false, true, setupSubmit, nullptr,

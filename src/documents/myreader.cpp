@@ -6,6 +6,11 @@
 #include "elements/pllink.h"
 #include "elements/pldirecthtml.h"
 #include "elements/plfile.h"
+#include "elements/plcheckbox.h"
+#include "elements/pledit.h"
+#include "elements/plhiddenfield.h"
+#include "elements/plolecontainer.h"
+#include "elements/plselect.h"
 #include "elements/plmenu.h"
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
@@ -35,6 +40,15 @@ QMap<QString, ElementFactory>& registry() {
         m.insert(QStringLiteral("tplmenu"), [] { return new TplMenu; });
         m.insert(QStringLiteral("tpldirecthtml"), [] { return new TplDirectHTML; });
         m.insert(QStringLiteral("tplfile"), [] { return new TplFile; });
+        m.insert(QStringLiteral("tplhtmlform"), [] { return new TplHTMLForm; });
+        m.insert(QStringLiteral("tpledit"), [] { return new TplEdit; });
+        m.insert(QStringLiteral("tplmemo"), [] { return new TplMemo; });
+        m.insert(QStringLiteral("tplselect"), [] { return new TplSelect; });
+        m.insert(QStringLiteral("tplfilefield"), [] { return new TplFileField; });
+        m.insert(QStringLiteral("tplcheckbox"), [] { return new TplCheckBox; });
+        m.insert(QStringLiteral("tplradiobutton"), [] { return new TplRadioButton; });
+        m.insert(QStringLiteral("tplhiddenfield"), [] { return new TplHiddenField; });
+        m.insert(QStringLiteral("tplolecontainer"), [] { return new TplOleContainer; });
         return m;
     }();
     return r;

@@ -5,6 +5,7 @@
 #include "elements/plpage.h"
 #include "generator/gentree.h"
 #include "generator/emission.h"
+#include "generator/pagekeys.h"
 #include "generator/snapshot.h"
 #include "model/cssvalues.h"
 #include "model/messages.h"
@@ -15,8 +16,13 @@
 #include <QDirIterator>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QCoreApplication>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace pl {
@@ -45,19 +51,74 @@ struct TSaveBinItem {
     QString path;
 };
 
+// Entries by key, and the keys by case-folded path, so that a stale entry
+// for a path is found without scanning the cache.
 struct OutputCache {
     QHash<std::uint32_t, TSaveBinItem> byKey;
+    QMultiHash<QString, std::uint32_t> byPath;
+
+    TSaveBinItem& insert(const TSaveBinItem& e) {
+        auto it = byKey.find(e.key);
+        if (it != byKey.end()) {
+            byPath.remove(it->path.toCaseFolded(), e.key);
+            *it = e;
+        } else {
+            it = byKey.insert(e.key, e);
+        }
+        byPath.insert(e.path.toCaseFolded(), e.key);
+        return *it;
+    }
+    void erase(QHash<std::uint32_t, TSaveBinItem>::iterator it) {
+        byPath.remove(it->path.toCaseFolded(), it.key());
+        byKey.erase(it);
+    }
+    // One entry per path: drops every entry for `path`, whatever its case;
+    // true when one of them was spelt otherwise.
+    bool erasePath(const QString& path) {
+        const QString folded = path.toCaseFolded();
+        bool other = false;
+        for (std::uint32_t key : byPath.values(folded)) {
+            auto it = byKey.find(key);
+            if (it == byKey.end()) continue;
+            other = other || it->path != path;
+            byKey.erase(it);
+        }
+        byPath.remove(folded);
+        return other;
+    }
 };
 OutputCache& cache() {
     static OutputCache c;
     return c;
 }
 
+// What a page file was last built from and what it became: an unchanged key
+// with its files still as written lets a run keep them without building the
+// page's text again. By the page file's path; lives as long as the output cache.
+struct PageRecord {
+    std::uint32_t key = 0, pageCrc = 0, cssCrc = 0;
+    QString cssName; // as the page writer named it; empty when the rules stay in the page
+    bool gif = false;
+    QStringList warnings; // what building the text added to the warnings
+};
+QHash<QString, PageRecord>& pageRecords() {
+    static QHash<QString, PageRecord> r;
+    return r;
+}
+
 struct Run {
     QString folder; // with trailing '/'
     QStringList writtenList;
     QStringList written, reused;
-    TSaveBinItem* last = nullptr;
+    // The lists as sets, so that a site of many files is not searched per file.
+    QSet<QString> listed, writtenSet, reusedSet;
+    QSet<QString> folders;                   // made (or found) in this run
+    // Name handed to writeFile -> CRC of what it holds now and its cached path.
+    QHash<QString, std::pair<std::uint32_t, QString>> sameThisRun;
+    QHash<QString, bool> pageGif;            // page files of this run -> whether they name the transparent pixel
+    bool wroteAny = false;                   // something to make durable at the end
+    const PageKeys* keys = nullptr;
+    int pagesBuilt = 0, pagesKept = 0;
     std::uint32_t lastKey = 0;
     bool compact = false;
     TWarnings* warnings = nullptr;
@@ -81,8 +142,15 @@ bool insideFolder(const QString& folder, const QString& name, QString& full) {
     return full.startsWith(folder) || full.startsWith(QDir::cleanPath(folder));
 }
 
-SinkAnswer sink(std::uint32_t crc, const QString& proposedName, bool nameBound, const QString& comparisonName,
-                bool compare) {
+void listFile(Run& r, const QString& path) {
+    if (r.listed.contains(path)) return;
+    r.listed.insert(path);
+    r.writtenList << path;
+}
+
+// `fullOut`: the path the answer's name stands for, as the cache keeps it.
+SinkAnswer sinkAt(std::uint32_t crc, const QString& proposedName, bool nameBound, const QString& comparisonName,
+                  bool compare, QString* fullOut) {
     Run& r = *g_run;
     SinkAnswer a;
     QString name = proposedName;
@@ -97,45 +165,57 @@ SinkAnswer sink(std::uint32_t crc, const QString& proposedName, bool nameBound, 
     }
     QString comparePath;
     if (compare) insideFolder(r.folder, comparisonName, comparePath);
-    QDir().mkpath(QFileInfo(full).absolutePath());
+    const QString dir = QFileInfo(full).absolutePath();
+    if (!r.folders.contains(dir)) {
+        QDir().mkpath(dir);
+        r.folders.insert(dir);
+    }
     const QByteArray keyText = (nameBound ? full : r.folder).toLower().toUtf8();
     const std::uint32_t key = Crc32(keyText, crc);
     auto it = cache().byKey.find(key);
     if (it != cache().byKey.end()) {
         TSaveBinItem& e = *it;
-        const bool fileOk = QFileInfo::exists(e.path) && stampOf(e.path) == e.stamp;
-        if (fileOk && (e.path == full || r.writtenList.contains(e.path))) {
+        const qint64 stamp = stampOf(e.path);
+        const bool fileOk = stamp != -1 && stamp == e.stamp;
+        if (fileOk && (e.path == full || r.listed.contains(e.path))) {
             a.name = e.path.mid(r.folder.size());
             a.mustWrite = false;
+            if (fullOut) *fullOut = e.path;
             if (compare && e.path == comparePath) {
                 a.result = false;
                 return a;
             }
-            if (!r.writtenList.contains(e.path)) r.writtenList << e.path;
-            if (!r.reused.contains(e.path)) r.reused << e.path;
+            listFile(r, e.path);
+            if (!r.reusedSet.contains(e.path)) {
+                r.reusedSet.insert(e.path);
+                r.reused << e.path;
+            }
             a.result = true;
             return a;
         }
-        cache().byKey.erase(it);
+        cache().erase(it);
     }
-    if (!r.writtenList.contains(full)) r.writtenList << full;
+    // A file rewritten within the run: what writeFile remembers may be stale.
+    if (r.listed.contains(full)) r.sameThisRun.clear();
+    listFile(r, full);
     // One entry per path: drop a stale one under another key.
-    for (auto i = cache().byKey.begin(); i != cache().byKey.end();) {
-        if (i->path.compare(full, Qt::CaseInsensitive) == 0)
-            i = cache().byKey.erase(i);
-        else
-            ++i;
-    }
-    TSaveBinItem& e = cache().byKey[key];
+    if (cache().erasePath(full)) r.sameThisRun.clear();
+    TSaveBinItem e;
     e.key = key;
     e.crc = crc;
     e.path = full;
     e.stamp = -1;
-    r.last = &e;
+    cache().insert(e);
     r.lastKey = key;
     a.name = name;
     a.mustWrite = true;
+    if (fullOut) *fullOut = full;
     return a;
+}
+
+SinkAnswer sink(std::uint32_t crc, const QString& proposedName, bool nameBound, const QString& comparisonName,
+                bool compare) {
+    return sinkAt(crc, proposedName, nameBound, comparisonName, compare, nullptr);
 }
 
 void written() {
@@ -143,18 +223,61 @@ void written() {
     auto it = cache().byKey.find(r.lastKey);
     if (it != cache().byKey.end()) {
         it->stamp = stampOf(it->path);
-        if (!r.written.contains(it->path)) r.written << it->path;
+        r.wroteAny = true;
+        if (!r.writtenSet.contains(it->path)) {
+            r.writtenSet.insert(it->path);
+            r.written << it->path;
+        }
     }
 }
 
 // The page writer's hook: write a file unless the cache has it unchanged.
-void writeFile(const QString& name, const QByteArray& bytes) {
-    const SinkAnswer a = sink(Crc32(bytes), name, true, QString(), false);
-    if (!a.mustWrite) return;
-    QSaveFile f(g_run->folder + a.name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw PlError(msg("SAVETOERROR", {g_run->folder + a.name}) + QLatin1Char('\n') + f.errorString());
+// A name already handed over in this run with the same content (the script
+// library and a shared style sheet, once per page) is only counted again.
+// Whether the cache has `name` with that content, as written (nothing changes).
+bool upToDate(const QString& name, std::uint32_t crc) {
+    Run& r = *g_run;
+    if (auto same = r.sameThisRun.constFind(name); same != r.sameThisRun.constEnd()) return same->first == crc;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (n.startsWith(QLatin1String("./"))) n.remove(0, 2);
+    QString full;
+    if (!insideFolder(r.folder, n, full)) return false;
+    const auto it = cache().byKey.constFind(Crc32(full.toLower().toUtf8(), crc));
+    if (it == cache().byKey.constEnd()) return false;
+    const qint64 stamp = stampOf(it->path);
+    return stamp != -1 && stamp == it->stamp && (it->path == full || r.listed.contains(it->path));
+}
+
+// `bytes` may be null when the file is known to be up to date.
+QString putFile(const QString& name, std::uint32_t crc, const QByteArray* bytes);
+
+QString writeFile(const QString& name, const QByteArray& bytes) { return putFile(name, Crc32(bytes), &bytes); }
+
+QString putFile(const QString& name, std::uint32_t crc, const QByteArray* bytes) {
+    Run& r = *g_run;
+    if (auto same = r.sameThisRun.constFind(name); same != r.sameThisRun.constEnd() && same->first == crc) {
+        // What the cache answers for it again: up to date, listed once more as reused.
+        if (!r.reusedSet.contains(same->second)) {
+            r.reusedSet.insert(same->second);
+            r.reused << same->second;
+        }
+        return same->second;
+    }
+    QString full;
+    const SinkAnswer a = sinkAt(crc, name, true, QString(), false, &full);
+    r.sameThisRun.remove(name);
+    if (!a.mustWrite) {
+        if (!a.name.isEmpty()) r.sameThisRun.insert(name, {crc, full});
+        return full;
+    }
+    if (!bytes) throw PlError(msg("SAVETOERROR", {r.folder + a.name}));
+    QString error;
+    if (!WriteGeneratedFile(r.folder + a.name, *bytes, &error))
+        throw PlError(msg("SAVETOERROR", {r.folder + a.name}) + QLatin1Char('\n') + error);
     written();
+    r.sameThisRun.insert(name, {crc, full});
+    return full;
 }
 
 // ---- CSS of the state styles
@@ -270,12 +393,56 @@ void writePages(Run& run, GenNode& n) {
         run.warnings->addWarning(body.name, QStringLiteral("has a script library name that leads out of the output folder; \"pageloom.js\" is used."));
         run.library = QStringLiteral("pageloom.js");
     }
-    // The style rules go into the sheet, the page links it.
-    QString rules;
-    const QString text = pageText(run, body, n, cssName, rules);
-    writeFile(n.fileName, finish(text));
-    if (!cssName.isEmpty()) writeFile(cssName, finish(rules));
+    // A page whose inputs are as when its files were written keeps them.
+    const QString recordPath = run.folder + n.fileName;
+    QByteArray extra = (cssName + QLatin1Char('\n') + run.library).toUtf8();
+    extra += run.compact ? '1' : '0';
+    const std::uint32_t key = run.keys->key(body, n, Crc32(extra, Crc32(run.libraryText)));
+    if (auto rec = pageRecords().constFind(recordPath);
+        rec != pageRecords().constEnd() && rec->key == key && rec->cssName == cssName &&
+        upToDate(n.fileName, rec->pageCrc) && (cssName.isEmpty() || upToDate(cssName, rec->cssCrc))) {
+        const PageRecord kept = *rec;
+        const QString pagePath = putFile(n.fileName, kept.pageCrc, nullptr);
+        if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, kept.gif);
+        if (!cssName.isEmpty()) putFile(cssName, kept.cssCrc, nullptr);
+        writeFile(run.library, run.libraryText);
+        for (const QString& line : kept.warnings)
+            if (!run.warnings->lines().contains(line)) run.warnings->addLine(line);
+        ++run.pagesKept;
+        return;
+    }
+    // The style rules go into the sheet, the page links it. What building
+    // the text warns about is kept with the page's record.
+    TWarnings pageWarnings;
+    TWarnings* const runWarnings = run.warnings;
+    run.warnings = &pageWarnings;
+    QString rules, text;
+    try {
+        text = pageText(run, body, n, cssName, rules);
+    } catch (...) {
+        run.warnings = runWarnings;
+        throw;
+    }
+    run.warnings = runWarnings;
+    for (const QString& line : pageWarnings.lines())
+        if (!run.warnings->lines().contains(line)) run.warnings->addLine(line);
+    ++run.pagesBuilt;
+    PageRecord record;
+    record.key = key;
+    record.cssName = cssName;
+    record.gif = text.contains(QLatin1String("onebyone.gif"));
+    record.warnings = pageWarnings.lines();
+    const QByteArray pageBytes = finish(text);
+    record.pageCrc = Crc32(pageBytes);
+    const QString pagePath = writeFile(n.fileName, pageBytes);
+    if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, record.gif);
+    if (!cssName.isEmpty()) {
+        const QByteArray cssBytes = finish(rules);
+        record.cssCrc = Crc32(cssBytes);
+        writeFile(cssName, cssBytes);
+    }
     writeFile(run.library, run.libraryText);
+    pageRecords().insert(recordPath, record);
 }
 
 QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
@@ -317,6 +484,51 @@ void seedCache(const QString& folder) {
 
 } // namespace
 
+bool WriteGeneratedFile(const QString& path, const QByteArray& bytes, QString* error) {
+    static unsigned counter = 0;
+    const QFileInfo target(path);
+    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".tmp") +
+                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') + QString::number(++counter);
+    const QByteArray tempName = QFile::encodeName(temp), targetName = QFile::encodeName(path);
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        ::unlink(tempName.constData());
+        return false;
+    };
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // A file that is replaced keeps its permissions.
+    struct stat st;
+    if (::stat(targetName.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return fail(why);
+        }
+        done += n;
+    }
+    if (::close(fd) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::rename(tempName.constData(), targetName.constData()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
+bool SyncGeneratedFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // The file system of the folder as a whole: the data of every file the
+    // run wrote and the names they were renamed to.
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 ImageSinkFn ImageSink() { return g_run ? &sink : nullptr; }
 
 void AddGenerationWarning(const QString& element, const QString& message) {
@@ -348,14 +560,24 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         const stream::ObjectNode snapshot = TakeSnapshot(doc);
         std::unique_ptr<GenNode> root = BuildGenTree(snapshot);
         ComputeStateCSS(*root);
+        const PageKeys keys(*root);
+        run.keys = &keys;
         writePages(run, *root);
+        // Pages written here are known from their text; other pages of the
+        // run (exported files) are read back.
         bool usesGif = false;
         for (const QString& f : run.writtenList)
             if (f.endsWith(QLatin1String(".html")) || f.endsWith(QLatin1String(".php"))) {
+                if (auto known = run.pageGif.constFind(f); known != run.pageGif.constEnd()) {
+                    usesGif = usesGif || *known;
+                    continue;
+                }
                 QFile page(f);
                 if (page.open(QIODevice::ReadOnly) && page.readAll().contains("onebyone.gif")) usesGif = true;
             }
         if (usesGif) writeFile(QStringLiteral("onebyone.gif"), OneByOneGif());
+        // One sync makes every file of the run durable (each was renamed into place).
+        if (run.wroteAny && !SyncGeneratedFolder(run.folder)) throw PlError(msg("SAVETOERROR", {run.folder}));
         for (const auto& c : root->children)
             if (c->isPage) {
                 result.mainPage = run.folder + c->fileName;
@@ -368,6 +590,8 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
     }
     result.written = run.written;
     result.reused = run.reused;
+    result.pagesBuilt = run.pagesBuilt;
+    result.pagesKept = run.pagesKept;
     result.files = run.writtenList;
     return result;
 }

@@ -25,6 +25,8 @@ struct GenerationResult {
     QStringList written;    // files written in this run (full paths)
     QStringList reused;     // files that were already up to date
     QStringList files;      // every file of the site, written or reused, in the order they were produced
+    int pagesBuilt = 0;     // page texts built in this run
+    int pagesKept = 0;      // pages whose inputs were unchanged: their files were kept, no text built
     TWarnings warnings;
 };
 
@@ -44,6 +46,13 @@ using ImageSinkFn = SinkAnswer (*)(std::uint32_t crc, const QString& proposedNam
                                    const QString& comparisonName, bool compare);
 ImageSinkFn ImageSink(); // nullptr outside a run
 void ImageWritten();
+
+// Writes a generated file under a temporary name beside it and renames it
+// into place, without a sync of its own: the run makes its files durable
+// together with SyncGeneratedFolder at its end. False (with the reason) on failure.
+bool WriteGeneratedFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Flushes what was written below `folder` to the disk.
+bool SyncGeneratedFolder(const QString& folder);
 
 // Adds a line to the warnings of the running generation (nothing outside a run).
 void AddGenerationWarning(const QString& element, const QString& message);

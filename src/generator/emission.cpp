@@ -1,6 +1,7 @@
 #include "generator/emission.h"
 
 #include "elements/markup.h"
+#include "generator/formemit.h"
 #include "generator/linkemit.h"
 #include "generator/warnings.h"
 #include "model/cssvalues.h"
@@ -44,8 +45,22 @@ QString families(const QString& list) {
 
 QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     QStringList d;
-    auto p = [&](const char* name) { return n.prop(P + QLatin1Char('.') + QLatin1String(name)); };
-    auto has = [&](const char* name) { return n.has(P + QLatin1Char('.') + QLatin1String(name)); };
+    // The state's properties are one run of the sorted map: found once, the
+    // lookups below search only them (most states have none).
+    const QString prefix = P + QLatin1Char('.');
+    std::vector<std::pair<QStringView, const QString*>> own;
+    for (auto it = n.props.lowerBound(prefix); it != n.props.cend() && it.key().startsWith(prefix); ++it)
+        own.emplace_back(QStringView(it.key()).mid(prefix.size()), &it.value());
+    auto find = [&](const auto& name) -> const QString* {
+        for (const auto& [key, value] : own)
+            if (key == name) return value;
+        return nullptr;
+    };
+    auto p = [&](const char* name) {
+        const QString* v = find(QLatin1String(name));
+        return v ? *v : QString();
+    };
+    auto has = [&](const char* name) { return find(QLatin1String(name)) != nullptr; };
     auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
     if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
         QString initial = n.prop(QStringLiteral("InitialProps"));
@@ -61,17 +76,18 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         static const char* edges[][2] = {{"Border", "border"}, {"BorderLeft", "border-left"}, {"BorderRight", "border-right"},
                                          {"BorderBottom", "border-bottom"}, {"BorderTop", "border-top"}};
         for (auto& e : edges) {
-            const QString base = P + QLatin1Char('.') + QLatin1String(e[0]) + QLatin1Char('.');
-            const bool w = n.has(base + QLatin1String("Width")), c = n.has(base + QLatin1String("Color")),
-                       s = n.has(base + QLatin1String("Style"));
+            if (own.empty()) break;
+            const QString base = QLatin1String(e[0]) + QLatin1Char('.');
+            const QString* w = find(QString(base + QLatin1String("Width")));
+            const QString* c = find(QString(base + QLatin1String("Color")));
+            const QString* s = find(QString(base + QLatin1String("Style")));
             const QString css = QLatin1String(e[1]);
             if (w && c && s)
-                add(css, n.prop(base + QLatin1String("Width")) + QStringLiteral("px ") + n.prop(base + QLatin1String("Color")) +
-                             QLatin1Char(' ') + keyword(n.prop(base + QLatin1String("Style"))));
+                add(css, *w + QStringLiteral("px ") + *c + QLatin1Char(' ') + keyword(*s));
             else {
-                if (w) add(css + QStringLiteral("-width"), n.prop(base + QLatin1String("Width")) + QStringLiteral("px"));
-                if (c) add(css + QStringLiteral("-color"), n.prop(base + QLatin1String("Color")));
-                if (s) add(css + QStringLiteral("-style"), keyword(n.prop(base + QLatin1String("Style"))));
+                if (w) add(css + QStringLiteral("-width"), *w + QStringLiteral("px"));
+                if (c) add(css + QStringLiteral("-color"), *c);
+                if (s) add(css + QStringLiteral("-style"), keyword(*s));
             }
         }
         if (has("BorderColors")) add(QStringLiteral("border-color"), p("BorderColors"));
@@ -135,6 +151,7 @@ struct PageWriter {
     QHash<const GenNode*, int> growth = {};
     QStringList currentPages = {};         // the shown page and the pages around it
     QSet<const GenNode*> inlineUsed = {}; // elements named in label texts of this file
+    std::vector<const GenNode*> inlineOrder = {}; // the same, as first named (rules come in this order)
     QSet<const GenNode*> withClassRules = {};
     QSet<const GenNode*> downs = {}; // links down in this file, with the items of the menus they sit in
 
@@ -263,7 +280,7 @@ struct PageWriter {
             const bool found = ScanTag(blanked, cursor, tag);
             out += tag.before;
             if (!found) break;
-            const GenNode* e = findNoCase(label, tag.name);
+            const GenNode* e = label.findNoCase(tag.name);
             if (!e || !e->className.startsWith(QLatin1String("Tpl"))) {
                 out += blanked.mid(tag.namePos - (tag.closing ? 2 : 1), cursor - tag.namePos + (tag.closing ? 2 : 1));
                 continue;
@@ -290,22 +307,15 @@ struct PageWriter {
                 attrs += QLatin1Char('"');
                 if (IsLinkKind(*e)) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
             }
-            inlineUsed.insert(e);
+            if (!inlineUsed.contains(e)) {
+                inlineUsed.insert(e);
+                inlineOrder.push_back(e);
+            }
             out += QLatin1Char('<') + t + attrs + (tag.empty ? QStringLiteral("/>") : QStringLiteral(">"));
             if (!tag.empty) open.push_back({tag.name, t});
         }
         out.remove(QChar(2));
         return out;
-    }
-
-    static const GenNode* findNoCase(const GenNode& any, const QString& lowerName) {
-        if (const GenNode* e = any.find(lowerName)) return e;
-        const GenNode* root = &any;
-        while (root->parent) root = root->parent;
-        if (!root->index) return nullptr;
-        for (auto it = root->index->cbegin(); it != root->index->cend(); ++it)
-            if (it.key().compare(lowerName, Qt::CaseInsensitive) == 0) return it.value();
-        return nullptr;
     }
 
     void element(const GenNode& n, int depth, QString& out) {
@@ -328,6 +338,7 @@ struct PageWriter {
         if (frame) tag = QStringLiteral("iframe");
         const bool link = IsLinkKind(n);
         if (link) tag = LinkTag(n);
+        if (const QString formTag = FormTag(n); !formTag.isEmpty()) tag = formTag;
         QString fileAttrs;
         if (n.className == QLatin1String("TplFile")) {
             // A file shows as what it is used for; a plain file is only downloaded.
@@ -360,7 +371,8 @@ struct PageWriter {
                 style << (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
                           : scrolling == QLatin1String("scNo") ? QStringLiteral("overflow:hidden")
                                                                : QStringLiteral("overflow:auto"));
-            else if (!frame && !(n.autoWidth && n.autoHeight) &&
+            else if (!frame && tag != QLatin1String("textarea") && tag != QLatin1String("select") &&
+                     !(n.autoWidth && n.autoHeight) &&
                      !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
                 style << QStringLiteral("overflow:hidden");
             if (n.align != QLatin1String("top") && !popup) {
@@ -437,7 +449,12 @@ struct PageWriter {
         }
         if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
         if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
-        if (link) attrs += LinkAttributes(n, tag, currentPages);
+        if (link) {
+            // A form button drawn as a link or text submits its form by script.
+            const QString script = FormButtonAttributes(n, tag);
+            attrs += script.isEmpty() ? LinkAttributes(n, tag, currentPages) : script;
+        }
+        attrs += FormAttributes(n);
         const bool down = downs.contains(&n);
         if (menu) attrs += menuAttributes(n);
         if (!b.isEmpty())
@@ -445,10 +462,10 @@ struct PageWriter {
                      (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
         if (down) attrs += QStringLiteral(" down=\"true\"");
         if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
-        if (tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + n.prop(QStringLiteral("Text")) + QLatin1Char('"');
+        if (link && tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + n.prop(QStringLiteral("Text")) + QLatin1Char('"');
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
-        attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
+        if (!IdOnInnerInput(n)) attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
         attrs += n.attrs;
         attrs += fileAttrs;
         if (tag == QLatin1String("bgsound") || tag == QLatin1String("script")) styleText.clear();
@@ -476,6 +493,8 @@ struct PageWriter {
     // before and after it; a rastered one shows its text in the image.
     QString textContent(const GenNode& n) {
         if (n.className == QLatin1String("TplDirectHTML")) return withLineEnds(n.prop(QStringLiteral("InnerHTML")));
+        if (IsFormKind(n))
+            return withLineEnds(FormContent(n, [&](const QString& text) { return convertContent(n, text); }));
         const bool label = n.className == QLatin1String("TplLabel") || IsLinkKind(n);
         if (!label || n.has(QStringLiteral("Style.Rastering"))) return QString();
         auto styled = [&](const char* name) {
@@ -550,7 +569,8 @@ struct PageWriter {
         };
         walk(page);
         // Elements named in label texts may lie outside this file (in a style sheet element).
-        for (const GenNode* n : inlineUsed)
+        // In the order they were named: a set's order would change from run to run.
+        for (const GenNode* n : inlineOrder)
             if (!n->included) contribute(*n);
         QString out;
         const QString sep = run.compact ? QString() : QStringLiteral(" ");

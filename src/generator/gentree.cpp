@@ -1,11 +1,13 @@
 #include "generator/gentree.h"
 
+#include "generator/formemit.h"
 #include "model/cssvalues.h"
 #include "platform/control.h"
 
 #include <QHash>
 #include <functional>
 #include <algorithm>
+#include <string_view>
 
 namespace pl {
 
@@ -18,12 +20,14 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-QString lastSegment(const std::string& path) {
+std::string_view lastSegment(const std::string& path) {
     const std::size_t dot = path.rfind('.');
-    return qs(dot == std::string::npos ? path : path.substr(dot + 1));
+    return dot == std::string::npos ? std::string_view(path) : std::string_view(path).substr(dot + 1);
 }
 
 QString hexAbove127(const QString& s) {
+    // Most texts are plain ASCII: they stay as they are, shared.
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() > 127; })) return s;
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
@@ -36,6 +40,10 @@ QString hexAbove127(const QString& s) {
 }
 
 QString escapeText(const QString& s) {
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) {
+            return c.unicode() > 127 || c == u'&' || c == u'"' || c == u'<' || c == u'>';
+        }))
+        return s;
     QString out;
     out.reserve(s.size() + 8);
     for (QChar c : s) {
@@ -52,14 +60,12 @@ QString escapeText(const QString& s) {
 
 // Texts that already are markup keep their markup.
 bool isMarkupProperty(const std::string& path, const QString& value) {
-    const QString last = lastSegment(path);
-    static const QStringList markup = {QStringLiteral("Text"),        QStringLiteral("InnerHTML"),
-                                       QStringLiteral("HTMLHead"),    QStringLiteral("HTMLBody"),
-                                       QStringLiteral("HTMLTop"),     QStringLiteral("HTMLOptions"),
-                                       QStringLiteral("HTMLAttributes")};
-    if (path.find('.') == std::string::npos && markup.contains(last)) return true;
-    if ((last == QLatin1String("Link") || last == QLatin1String("Action")) && value.contains(QLatin1String("<?")))
+    const std::string_view last = lastSegment(path);
+    static constexpr std::string_view markup[] = {"Text",    "InnerHTML",   "HTMLHead",      "HTMLBody",
+                                                  "HTMLTop", "HTMLOptions", "HTMLAttributes"};
+    if (path.find('.') == std::string::npos && std::find(std::begin(markup), std::end(markup), last) != std::end(markup))
         return true;
+    if ((last == "Link" || last == "Action") && value.contains(QLatin1String("<?"))) return true;
     return false;
 }
 
@@ -84,7 +90,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
     case ValueType::False: return QStringLiteral("False");
     case ValueType::Nil: return QStringLiteral("nil");
     case ValueType::Ident:
-        if (lastSegment(name) == QLatin1String("Cursor")) return cursorName(v.bytes);
+        if (lastSegment(name) == "Cursor") return cursorName(v.bytes);
         if (endsWith(name, "Color") && name.rfind("Style", 0) != 0) {
             if (const IdentMap::Entry* e = colorIdents().byIdent(v.bytes))
                 return CSSColorToName(TCSSColor(colorToRGB(TColor(e->value))));
@@ -137,6 +143,25 @@ GenNode* GenNode::find(const QString& name) const {
     return root->index ? root->index->value(name, nullptr) : nullptr;
 }
 
+GenNode* GenNode::findNoCase(const QString& name) const {
+    if (GenNode* exact = find(name)) return exact;
+    const GenNode* root = this;
+    while (root->parent) root = root->parent;
+    if (!root->index) return nullptr;
+    if (!root->foldedIndex) {
+        auto folded = std::make_shared<QHash<QString, GenNode*>>();
+        folded->reserve(root->index->size());
+        // Names are unique without regard to case in a document; should two
+        // differ only in case, the first one met keeps the key.
+        for (auto it = root->index->cbegin(); it != root->index->cend(); ++it) {
+            const QString key = it.key().toCaseFolded();
+            if (!folded->contains(key)) folded->insert(key, it.value());
+        }
+        const_cast<GenNode*>(root)->foldedIndex = std::move(folded);
+    }
+    return root->foldedIndex->value(name.toCaseFolded(), nullptr);
+}
+
 const GenNode* GenNode::topPage() const {
     for (const GenNode* n = this; n; n = n->parent)
         if (n->ownDocument) return n;
@@ -155,7 +180,9 @@ std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, 
         std::string name = p.name;
         if (name == "ClientHeight") name = "Height";
         if (name == "ClientWidth") name = "Width";
-        n->props.insert(qs(name), GenValueText(name, p.value));
+        // A field's Text is its value, plain text rather than label markup.
+        const bool plain = HoldsPlainText(n->className, name);
+        n->props.insert(qs(name), GenValueText(plain ? std::string("Value") : name, p.value));
     }
     if (!n->name.isEmpty()) index.insert(n->name, n.get());
     for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
@@ -369,6 +396,7 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
         }
     };
     minWidths(*root);
+    NumberFormFields(*root);
     return root;
 }
 

@@ -55,10 +55,14 @@ struct GenNode {
     const GenNode* throughStyles(const QString& p) const;
     // The node of that name anywhere in the tree (exact case), or none.
     GenNode* find(const QString& name) const;
+    // The same without regard to case: the exact spelling first, then the
+    // name as the case-folded index has it (made once per tree, on first use).
+    GenNode* findNoCase(const QString& name) const;
     // The nearest node at or above this one that is a document of its own.
     const GenNode* topPage() const;
     // The name index; held by the root only.
     std::shared_ptr<QHash<QString, GenNode*>> index;
+    std::shared_ptr<QHash<QString, GenNode*>> foldedIndex; // case-folded names; root only
 };
 
 // The text a stream value has in the tree (escaping, colour names, sets).

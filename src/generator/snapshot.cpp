@@ -112,9 +112,7 @@ void writeFileExport(const TplFile& file, std::vector<Property>& out, const std:
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
     if (a.mustWrite) {
-        QFile f(GenerationOutputFolder() + a.name);
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-        f.close();
+        WriteGeneratedFile(GenerationOutputFolder() + a.name, bytes);
         ImageWritten();
     }
     out.push_back({prefix + "HTMLFileName", Value::makeString(a.name.toStdString())});
@@ -186,10 +184,8 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
     if (a.mustWrite) {
-        QFile f(GenerationOutputFolder() + a.name);
         // Failures while copying are ignored: the page still names the picture.
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-        f.close();
+        WriteGeneratedFile(GenerationOutputFolder() + a.name, bytes);
         ImageWritten();
     }
     const_cast<TStyle&>(s).GenBackgroundUrl = a.name;

@@ -371,7 +371,7 @@ QColor formColor(const TplCustomPanel& e, const TControlBase* window) {
 
 void markDirty(TplCustomPanel& e, const QRect& r) {
     if (r.isEmpty()) return;
-    TPaintCaches& root = rootOf(e)->ensurePaintCaches();
+    TPaintCaches& root = rootOf(e)->ensurePaintCaches(false);
     root.dirty |= r;
 }
 
@@ -381,6 +381,7 @@ void dropBehind(TplCustomPanel& e) {
 
 // Everything inside an element shows it through its own windows.
 void dropBehindOfDescendants(TplCustomPanel& e) {
+    if (!e.anyChildPainted()) return;
     for (TControlBase* child : e.children()) {
         auto* c = asElementOf(child);
         // Never painted: nothing cached to drop (and nothing inside it either).
@@ -396,8 +397,12 @@ void dropBehindOfDescendants(TplCustomPanel& e) {
 void refreshAbove(TplCustomPanel& e, const QRect& area) {
     TplCustomPanel* a = &e;
     while (TplCustomPanel* parent = elementParent(*a)) {
+        if (!parent->anyChildPainted()) {
+            a = parent;
+            continue;
+        }
         const auto& kids = parent->children();
-        for (std::size_t i = std::size_t(parent->childIndex(a)) + 1; i < kids.size(); ++i) {
+        for (std::size_t i = std::size_t(a->siblingIndex()) + 1; i < kids.size(); ++i) {
             auto* s = asElementOf(kids[i]);
             if (!s || s->isDestroying() || !s->paintCaches()) continue;
             const QRect r = VisualRect(*s);
@@ -583,7 +588,7 @@ void Render(TplCustomPanel& e, int extraHeight, bool wantLayer) {
         c.layerValid = false;
         return;
     }
-    const int stackIndex = e.parent() ? e.parent()->childIndex(&e) : 0;
+    const int stackIndex = e.parent() ? e.siblingIndex() : 0;
     if (stackIndex != c.stackIndex) {
         c.behindValid = false;
         c.stackIndex = stackIndex;
@@ -741,7 +746,7 @@ void InvalidateArea(TplCustomPanel& container, const QRect& area) {
 }
 
 QRect TakeDirtyRect(TplCustomPanel& root) {
-    TPaintCaches& c = rootOf(root)->ensurePaintCaches();
+    TPaintCaches& c = rootOf(root)->ensurePaintCaches(false);
     const QRect r = c.dirty;
     c.dirty = QRect();
     return r;

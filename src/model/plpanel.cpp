@@ -30,9 +30,21 @@ bool generationMode() { return g_generationMode; }
 static ElementGenerationWriter g_elementGenWriter = nullptr;
 void setElementGenerationWriter(ElementGenerationWriter w) { g_elementGenWriter = w; }
 
-TPaintCaches& TplCustomPanel::ensurePaintCaches() {
+TPaintCaches& TplCustomPanel::ensurePaintCaches(bool painting) {
     if (!m_paintCaches) m_paintCaches = std::make_unique<TPaintCaches>();
+    if (painting && !m_painted) {
+        m_painted = true;
+        countPainted();
+    }
     return *m_paintCaches;
+}
+
+void TplCustomPanel::countPainted() {
+    TplCustomPanel* p = m_painted && !isDestroying() ? asElementOf(parent()) : nullptr;
+    if (p == m_countedIn) return;
+    if (m_countedIn) --m_countedIn->m_paintedChildren;
+    m_countedIn = p;
+    if (p) ++p->m_paintedChildren;
 }
 void setGenerationMode(bool on) { g_generationMode = on; }
 
@@ -45,6 +57,7 @@ TplCustomPanel::TplCustomPanel() { m_styles[0] = std::make_unique<TStyle>(this, 
 
 TplCustomPanel::~TplCustomPanel() {
     beginDestroy();
+    countPainted();
     // Users keep our name so that a later element of that name takes over.
     const std::vector<TplCustomPanel*> users = m_usedBy;
     for (TplCustomPanel* u : users) {
@@ -605,12 +618,21 @@ int TplCustomPanel::StackKey(int index, int siblingCount) const {
     return index + ((topAligned || !parent()) ? 0 : siblingCount) + siblingCount * 8 * z;
 }
 
+int TplCustomPanel::siblingIndex() const {
+    const TControlBase* p = parent();
+    if (!p) return -1;
+    const auto& sib = p->children();
+    if (m_indexHint < 0 || std::size_t(m_indexHint) >= sib.size() || sib[std::size_t(m_indexHint)] != this)
+        m_indexHint = p->childIndex(this);
+    return m_indexHint;
+}
+
 void TplCustomPanel::Restack() {
     if (!parent()) return;
     Repaint(false);
     const auto& sib = parent()->children();
     const int n = int(sib.size());
-    const int me = parent()->childIndex(this);
+    const int me = siblingIndex();
     const int myKey = StackKey(me, n);
     auto keyAt = [&](int i) {
         auto* e = asElementOf(sib[std::size_t(i)]);
@@ -640,6 +662,9 @@ void TplCustomPanel::childInserted(TControlBase* c) { ChildInsertedOrRemoved(c, 
 void TplCustomPanel::childRemoved(TControlBase* c) { ChildInsertedOrRemoved(c, false); }
 
 void TplCustomPanel::parentChanged() {
+    countPainted();
+    // A new child goes last.
+    m_indexHint = parent() ? int(parent()->children().size()) - 1 : -1;
     if (parent()) NotifyCSSChanged(chParentSet);
 }
 

@@ -239,7 +239,16 @@ public:
 
     // Painting caches, created on first paint.
     TPaintCaches* paintCaches() const { return m_paintCaches.get(); }
-    TPaintCaches& ensurePaintCaches();
+    // `painting`: the caches are about to hold pictures (not only the root's
+    // dirty area), so invalidations must reach this element from now on.
+    TPaintCaches& ensurePaintCaches(bool painting = true);
+    // Whether any child has painting caches: invalidation skips the children
+    // (and the siblings above them) of an element none of whose children was
+    // ever painted, so a tree read before its first paint costs nothing.
+    bool anyChildPainted() const { return m_paintedChildren > 0; }
+    // Position among the siblings (-1 without a parent): the remembered one
+    // while it still holds, so stacking checks need no scan of the siblings.
+    int siblingIndex() const;
 
     // Anchors as stored: bitImage elements cannot stretch their picture.
     TAnchors effectiveAnchors() const;
@@ -369,6 +378,7 @@ private:
     friend void SetEvaluationStyle(TplCustomPanel*, TStyle*, bool);
     void passToUsers(ChangeSet set);
     void removeUser(TplCustomPanel* u);
+    void countPainted();
 
     std::array<std::unique_ptr<TStyle>, 4> m_styles;
     TplCustomPanel* m_use = nullptr;
@@ -389,6 +399,10 @@ private:
     ChangeSet m_collected = 0;
     int m_repaints = 0, m_fullRepaints = 0;
     std::unique_ptr<TPaintCaches> m_paintCaches;
+    int m_paintedChildren = 0;              // children with caches that count themselves here
+    TplCustomPanel* m_countedIn = nullptr;  // the parent this element counts itself in
+    bool m_painted = false;                 // its caches held pictures at some time
+    mutable int m_indexHint = -1;           // last known position among the siblings
     TAnchors m_stretchAnchors = DefaultAnchors;
     bool m_stretchFlag = false;
     bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;

@@ -1,4 +1,6 @@
 #include "model/style.h"
+
+#include <new>
 #include <QImageReader>
 #include <QFileInfo>
 #include <QFile>
@@ -409,11 +411,11 @@ const ClassProps& TLocationImage::classProps() const {
 
 TStyle::TStyle(TplCustomPanel* owner, int stateIndex)
     : m_owner(owner), m_stateIndex(stateIndex), m_bgImage(this), m_effects(this), m_radius(this) {
-    for (auto& b : m_border) b = new TCSSBorder(this);
+    for (std::size_t i = 0; i < m_border.size(); ++i) m_border[i] = new (m_borderStore[i]) TCSSBorder(this);
 }
 
 TStyle::~TStyle() {
-    for (auto* b : m_border) delete b;
+    for (auto* b : m_border) b->~TCSSBorder();
 }
 
 void TStyle::report(ChangeSet set) const {

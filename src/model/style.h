@@ -386,6 +386,8 @@ private:
     TplCustomPanel* m_owner;
     int m_stateIndex;
     std::array<TCSSBorder*, 5> m_border{};
+    // The edge records live inside the style: five allocations less per style.
+    alignas(TCSSBorder) unsigned char m_borderStore[5][sizeof(TCSSBorder)];
     TCSSBackgroundAttachment m_bgAttachment = cbaInherit;
     TLocationImage m_bgImage;
     QString m_bgPosition;

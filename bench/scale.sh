@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Growth with size through the command line, on one CPU:
+#  - `pageloom build` of framed-page sites of 100, 1,000 and 5,000 pages (20
+#    elements a page), cold and unchanged, beside the peer static-site
+#    generator (hugo, when installed: PAGELOOM_BENCH_PEER=1 scripts/setup)
+#    building as many markdown pages of the same text with a minimal template;
+#  - `pageloom check` of documents of 1,000 to 200,000 elements;
+# with CPU time and peak memory of each, their ratios and growth factors.
+# Usage: bench/scale.sh [build folder]   (SIZES / OPEN_SIZES override the lists)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+bin=$build/pageloom
+[ -x "$bin" ] || { echo "scale: $bin is missing; build it first" >&2; exit 1; }
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sizes=${SIZES:-"100 1000 5000"}
+open_sizes=${OPEN_SIZES:-"1000 10000 50000 200000"}
+peer=$(command -v hugo || true)
+
+# Runs the command on CPU 0; sets cpu (user+system seconds), wall and kb (peak RSS).
+measure() {
+    /usr/bin/time -f "%U %S %e %M" -o "$work/time" taskset -c 0 "$@" >/dev/null 2>"$work/err" ||
+        { cat "$work/err" >&2; return 1; }
+    read -r user sys wall kb <"$work/time"
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+declare -A cold warm peer_cpu
+printf '%-6s  %-28s  %-28s  %-28s  %s\n' pages "pageloom cold (cpu/wall/MiB)" "pageloom unchanged" "peer (cpu/wall/MiB)" "cold/peer  unchanged/cold"
+for n in $sizes; do
+    python3 "$root/bench/make_site.py" site "$n" "$work/site$n.dfm" "$work/peer$n"
+    measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
+    cold[$n]=$cpu; c="$cpu/$wall/$((kb / 1024))"
+    measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
+    warm[$n]=$cpu; w="$cpu/$wall/$((kb / 1024))"
+    p="-"; peer_cpu[$n]=0
+    if [ -n "$peer" ]; then
+        GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n"
+        peer_cpu[$n]=$cpu; p="$cpu/$wall/$((kb / 1024))"
+    fi
+    printf '%-6s  %-28s  %-28s  %-28s  %-9s  %s\n' "$n" "$c" "$w" "$p" "$(ratio "${cold[$n]}" "${peer_cpu[$n]}")" \
+        "$(ratio "${warm[$n]}" "${cold[$n]}")"
+    rm -rf "$work/out$n" "$work/peerout$n" "$work/peer$n" "$work/site$n.dfm"
+done
+set -- $sizes
+if [ $# -ge 2 ]; then
+    for ((i = 1; i < $#; i++)); do
+        a=${!i}; j=$((i + 1)); b=${!j}
+        echo "build growth $a -> $b pages: pageloom x$(ratio "${cold[$b]}" "${cold[$a]}")" \
+            "(unchanged x$(ratio "${warm[$b]}" "${warm[$a]}"))" \
+            "${peer:+peer x$(ratio "${peer_cpu[$b]}" "${peer_cpu[$a]}")}"
+    done
+fi
+
+echo
+python3 "$root/bench/make_site.py" panels 0 "$work/empty.dfm"
+measure "$bin" check "$work/empty.dfm"
+base_kb=$kb
+declare -A open_cpu
+printf '%-8s  %-10s  %-10s  %-10s  %s\n' elements "cpu s" "wall s" "peak MiB" "KiB/element"
+for n in $open_sizes; do
+    python3 "$root/bench/make_site.py" panels "$n" "$work/open$n.dfm"
+    measure "$bin" check "$work/open$n.dfm"
+    open_cpu[$n]=$cpu
+    printf '%-8s  %-10s  %-10s  %-10s  %s\n' "$n" "$cpu" "$wall" "$((kb / 1024))" \
+        "$(awk -v k="$kb" -v b="$base_kb" -v n="$n" 'BEGIN { printf "%.2f", (k - b) / n }')"
+    rm -f "$work/open$n.dfm"
+done
+set -- $open_sizes
+for ((i = 1; i < $#; i++)); do
+    a=${!i}; j=$((i + 1)); b=${!j}
+    echo "open growth $a -> $b elements: x$(ratio "${open_cpu[$b]}" "${open_cpu[$a]}") (linear: x$(ratio "$b" "$a"))"
+done

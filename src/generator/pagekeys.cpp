@@ -1,0 +1,125 @@
+#include "generator/pagekeys.h"
+
+#include "elements/markup.h"
+
+#include <QByteArray>
+#include <zlib.h>
+
+namespace pl {
+
+namespace {
+
+// Fields go into one buffer, each ended so that neighbours cannot run into
+// each other ("ab"+"c" differs from "a"+"bc").
+class Feed {
+public:
+    void text(const QString& s) {
+        m_bytes.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+        m_bytes.append('\0');
+        m_bytes.append('\x01');
+    }
+    void number(std::int64_t v) { m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void flag(bool v) { m_bytes.append(v ? '1' : '0'); }
+    std::uint32_t crc() const {
+        return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m_bytes.constData()), uInt(m_bytes.size())));
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+std::uint32_t crcOf(const std::vector<std::uint32_t>& parts) {
+    return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(parts.data()), uInt(parts.size() * sizeof(std::uint32_t))));
+}
+
+// The outline: names, kinds, files and the flags that decide which file a
+// node goes to, for every node. Links, targets and label texts look these
+// up anywhere in the tree.
+void outline(const GenNode& n, int depth, Feed& f) {
+    f.number(depth);
+    f.text(n.name);
+    f.text(n.className);
+    f.text(n.fileName);
+    for (bool b : {n.isPage, n.ownDocument, n.tabPage, n.embeddedTab, n.dynamicTab, n.selected, n.hasEmbeddedPages,
+                   n.inlineMenu})
+        f.flag(b);
+    f.number(std::int64_t(n.children.size()));
+    for (const auto& c : n.children) outline(*c, depth + 1, f);
+}
+
+// Nodes another one names: by a property's value ("Use", a linked page, an
+// anchor, "#name") or by a tag in markup (a label naming an element).
+void named(const GenNode& n, std::vector<const GenNode*>& out) {
+    for (auto it = n.props.cbegin(); it != n.props.cend(); ++it) {
+        const QString& v = it.value();
+        if (v.isEmpty()) continue;
+        if (const GenNode* t = n.find(v)) out.push_back(t);
+        if (v.startsWith(QLatin1Char('#')))
+            if (const GenNode* t = n.find(v.mid(1))) out.push_back(t);
+        if (!v.contains(QLatin1Char('<'))) continue;
+        const QString blanked = BlankComments(v, QChar(2));
+        int cursor = 0;
+        TTagScan tag;
+        while (ScanTag(blanked, cursor, tag))
+            if (const GenNode* t = n.findNoCase(tag.name)) out.push_back(t);
+    }
+    for (const auto& c : n.children) named(*c, out);
+}
+
+} // namespace
+
+std::uint32_t PageKeys::own(const GenNode& n) const {
+    Feed f;
+    f.text(n.name);
+    f.text(n.className);
+    for (auto it = n.props.cbegin(); it != n.props.cend(); ++it) {
+        f.text(it.key());
+        f.text(it.value());
+    }
+    f.text(n.useNode ? n.useNode->name : QString());
+    f.text(n.menuItem ? n.menuItem->name : QString());
+    for (int v : {n.useCount, n.left, n.top, n.width, n.height, n.clientLeft, n.clientTop, n.clientRight, n.clientBottom,
+                  n.minWidth})
+        f.number(v);
+    for (bool b : {n.inlineMenu, n.autoWidth, n.autoHeight, n.aLeft, n.aTop, n.aRight, n.aBottom, n.ownStyles, n.classRules,
+                   n.isPage, n.included, n.ownDocument, n.tabPage, n.embeddedTab, n.dynamicTab, n.selected,
+                   n.hasEmbeddedPages})
+        f.flag(b);
+    f.text(n.align);
+    for (const QString& css : n.stateCSS) f.text(css);
+    for (const QString* s : {&n.fileName, &n.tag, &n.attrs, &n.kindStyle, &n.content}) f.text(*s);
+    return f.crc();
+}
+
+std::uint32_t PageKeys::walk(const GenNode& n) {
+    std::vector<std::uint32_t> parts;
+    parts.reserve(n.children.size() + 1);
+    const std::uint32_t mine = own(n);
+    m_own[&n] = mine;
+    parts.push_back(mine);
+    for (const auto& c : n.children) parts.push_back(walk(*c));
+    const std::uint32_t all = crcOf(parts);
+    m_subtree[&n] = all;
+    return all;
+}
+
+PageKeys::PageKeys(const GenNode& root) {
+    walk(root);
+    Feed f;
+    outline(root, 0, f);
+    std::vector<const GenNode*> targets;
+    named(root, targets);
+    std::vector<std::uint32_t> parts{f.crc()};
+    parts.reserve(targets.size() + 1);
+    // A named node counts with all of its own, in the order it is met.
+    for (const GenNode* t : targets) parts.push_back(m_own.at(t));
+    m_global = crcOf(parts);
+}
+
+std::uint32_t PageKeys::key(const GenNode& body, const GenNode& shown, std::uint32_t extra) const {
+    std::vector<std::uint32_t> parts{m_global, m_subtree.at(&body), m_own.at(&shown), extra};
+    for (const GenNode* p = body.parent; p; p = p->parent) parts.push_back(m_own.at(p));
+    return crcOf(parts);
+}
+
+} // namespace pl
