@@ -18,6 +18,12 @@
 
 namespace pl {
 
+void RefreshMouseState(TplCustomPanel& e) {
+    const TState old = e.state();
+    e.RecomputeState();
+    if (e.state() != old) e.NotifyCSSChanged(ChangeAll & ~chState);
+}
+
 TDesignCanvas::TDesignCanvas(TDocumentSession& session, QWidget* parent) : QWidget(parent), m_session(session) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -57,9 +63,17 @@ void TDesignCanvas::reloaded() {
 void TDesignCanvas::refresh() { update(); }
 
 void TDesignCanvas::modeChanged() {
+    // Design decorations and the shown state live in every element's cached look.
+    for (TControlBase* c : m_session.document().components())
+        if (TplCustomPanel* e = asElementOf(c))
+            if (TPaintCaches* caches = e->paintCaches())
+                caches->behindValid = caches->compositeValid = caches->layerValid = false;
     setHovered({});
     if (m_pressed)
-        if (auto* link = dynamic_cast<TplLink*>(m_pressed)) link->setPressed(false);
+        if (auto* link = dynamic_cast<TplLink*>(m_pressed)) {
+            link->setPressed(false);
+            RefreshMouseState(*link);
+        }
     m_pressed = nullptr;
     m_fullRender = true;
     m_hint->hide();
@@ -287,12 +301,12 @@ void TDesignCanvas::setHovered(std::vector<TplCustomPanel*> chain) {
     for (TplCustomPanel* e : m_hovered)
         if (std::find(chain.begin(), chain.end(), e) == chain.end()) {
             e->setMouseInside(false);
-            e->RecomputeState();
+            RefreshMouseState(*e);
         }
     for (TplCustomPanel* e : chain)
         if (std::find(m_hovered.begin(), m_hovered.end(), e) == m_hovered.end()) {
             e->setMouseInside(true);
-            e->RecomputeState();
+            RefreshMouseState(*e);
         }
     m_hovered = std::move(chain);
     update();
@@ -322,7 +336,7 @@ void TDesignCanvas::testMousePress(QPoint p) {
         if (auto* link = dynamic_cast<TplLink*>(e)) {
             m_pressed = link;
             link->setPressed(true);
-            link->RecomputeState();
+            RefreshMouseState(*link);
             break;
         }
     update();
@@ -334,7 +348,7 @@ void TDesignCanvas::testMouseRelease(QPoint p) {
     auto* link = dynamic_cast<TplLink*>(pressed);
     if (link) {
         link->setPressed(false);
-        link->RecomputeState();
+        RefreshMouseState(*link);
     }
     testMouseMove(p);
     if (link && std::find(m_hovered.begin(), m_hovered.end(), link) != m_hovered.end()) {

@@ -17,6 +17,10 @@ namespace pl {
 class TDocumentSession;
 class TplCustomPanel;
 
+// Computes the element's mouse state again and, when it changed, applies the
+// styles of the new state (look, size and what depends on them).
+void RefreshMouseState(TplCustomPanel& e);
+
 class TDesignCanvas : public QWidget, public TDesignerHost {
     Q_OBJECT
 public:

@@ -38,6 +38,10 @@ void TDocWindow::updateTitle() {
 
 bool TDocWindow::commitPendingEdit() { return m_main ? m_main->commitPendingEdit() : true; }
 
+void TDocWindow::cancelPendingEdit() {
+    if (m_main) m_main->cancelPendingEdit();
+}
+
 TSessionHost::Answer TDocWindow::askYesNoCancel(const QString& text) {
     const auto b = QMessageBox::question(this, msg("DLG_CONFIRMATION"), text,
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);

@@ -24,6 +24,7 @@ public:
 
     // TSessionHost
     bool commitPendingEdit() override;
+    void cancelPendingEdit() override;
     Answer askYesNoCancel(const QString& text) override;
     bool askYesNo(const QString& text) override;
     void showError(const QString& text) override;

@@ -66,9 +66,7 @@ int RunEditor(int argc, char** argv) {
                         const QString line = QString::fromUtf8(s->readLine()).trimmed();
                         if (!line.isEmpty()) main.openDocument(line);
                     }
-                    main.showNormal();
-                    main.raise();
-                    main.activateWindow();
+                    main.raiseWithTools();
                 });
                 QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             }

@@ -3,7 +3,9 @@
 #include "app/canvas.h"
 #include "app/docwindow.h"
 #include "app/optionsdialog.h"
+#include "app/propertypanel.h"
 #include "app/publishlog.h"
+#include "app/updatecheck.h"
 #include "app/warningswindow.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
@@ -48,7 +50,6 @@ namespace pl {
 
 namespace {
 
-const QString VersionBanner = QStringLiteral("PAGELOOM v4.0");
 
 void putOnClipboard(const TClipboardData& data) {
     if (data.isEmpty()) return;
@@ -86,6 +87,10 @@ TplMainForm::TplMainForm(QWidget* parent) : QMainWindow(parent) {
     buildMenus();
     buildToolBar();
     buildStatusBar();
+    m_panelDock = new TPropertyDock(this);
+    m_panel = m_panelDock->tabs();
+    connect(m_panel, &TTabs::renamed, this, [this] { fillObjectList(); });
+    m_panelDock->relayout();
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] {
         fillObjectList();
         updateCommands();
@@ -132,7 +137,15 @@ void TplMainForm::buildMenus() {
     connect(m_reopen, &QMenu::aboutToShow, this, &TplMainForm::fillReopenMenu);
     addCommand(file, QStringLiteral("Save"), tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveActive(); });
     addCommand(file, QStringLiteral("SaveAs"), tr("Save &As..."), {}, [this] { saveAs(); });
-    addCommand(file, QStringLiteral("SaveAsTemplate"), tr("Save As Te&mplate..."), {}, [] {})->setVisible(false);
+    addCommand(file, QStringLiteral("SaveAsTemplate"), tr("Save As Te&mplate..."), {}, [this] {
+        auto* w = activeDocument();
+        if (!w || !w->session().document().mainPage()) return;
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, msg("TEMPLATESAVEASCAPTION"), msg("TEMPLATESAVEASPROMPT"),
+                                                   QLineEdit::Normal, QString(), &ok).trimmed();
+        if (!ok || name.isEmpty()) return;
+        w->session().saveAsTemplate(name, TDocumentSession::myTemplatesFolder());
+    });
     addCommand(file, QStringLiteral("SaveAll"), tr("Save A&ll"), {}, [this] { saveAll(); });
     addCommand(file, QStringLiteral("Close"), tr("&Close"), {}, [this] {
         if (auto* sub = m_area->activeSubWindow()) sub->close();
@@ -375,6 +388,11 @@ TDocWindow* TplMainForm::addWindow(TDocWindow* w) {
         m_status[3]->setText(pos);
     });
     connect(w->canvas(), &TDesignCanvas::toolWasReleased, this, &TplMainForm::toolReleased);
+    connect(w->canvas(), &TDesignCanvas::textEditRequested, this, [this, w](TplCustomPanel* e) {
+        if (!m_panel || activeDocument() != w) return;
+        m_panel->setSession(&w->session(), w);
+        m_panel->editLabelText(dynamic_cast<TplCustomLabel*>(e));
+    });
     connect(w->canvas(), &TDesignCanvas::contextMenuRequested, this, [this, w](QPoint global) {
         // The edit commands follow the main menu's state.
         updateCommands();
@@ -546,7 +564,11 @@ void TplMainForm::openGuide(const QString& relative) {
 
 // ---- Commands
 
-bool TplMainForm::commitPendingEdit() { return true; }
+bool TplMainForm::commitPendingEdit() { return m_panel ? m_panel->commitPendingEdit() : true; }
+
+void TplMainForm::cancelPendingEdit() {
+    if (m_panel) m_panel->abandonPendingEdit();
+}
 
 void TplMainForm::undo() {
     if (auto* w = activeDocument(); w && w->session().canUndo()) w->session().undo();
@@ -648,6 +670,9 @@ void TplMainForm::showOptions() {
             TplPage::setDesignGrid(AppSettings().GridX, AppSettings().GridY, AppSettings().GridDisplay);
             for (TDocWindow* w : documents()) w->canvas()->modeChanged();
         });
+        connect(m_options, &TOptions::propsAlignChanged, this, [this] {
+            if (m_panelDock) m_panelDock->relayout();
+        });
         connect(m_options, &TOptions::applyDefaultFontRequested, this, [this] {
             auto* w = activeDocument();
             if (!w || !commitPendingEdit()) return;
@@ -717,10 +742,11 @@ void TplMainForm::setEditState(int state) {
         SetTestMode(false);
         SetCurrentEditState(TState(state));
     }
+    if (m_panel) m_panel->refreshSelection();
     // Every element shows the state it should now.
     for (TDocWindow* w : documents()) {
         for (TControlBase* c : w->session().document().components())
-            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->RecomputeState();
+            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) RefreshMouseState(*e);
         w->canvas()->modeChanged();
     }
     fillObjectList();
@@ -828,47 +854,43 @@ void TplMainForm::updateCommands() {
             m_fillingObjects = false;
         }
     }
+    // The panel refreshes itself only when the document, its selection or its steps changed.
+    if (m_panel) m_panel->refreshIfChanged(doc ? &w->session() : nullptr, w);
 }
 
 // ---- Update check
 
 void TplMainForm::checkForUpdate(bool automatic) {
-    TAppSettings& s = AppSettings();
-    if (s.UpdateAddress.isEmpty()) return;
-    if (m_updateReply) m_updateReply->abort();
-    if (!QFileInfo::exists(TAppSettings::configPath())) s.write(TAppSettings::configPath());
-    if (!m_net) m_net = new QNetworkAccessManager(this);
-    const QDate folderDate = QFileInfo(QCoreApplication::applicationDirPath()).birthTime().date();
-    const QString url = UpdateRequestUrl(s.UpdateAddress, automatic, folderDate, VersionBanner, s.LastUpdateCheck,
-                                         QDate::currentDate());
-    if (automatic) s.LastUpdateCheck = QDate::currentDate();
-    QNetworkReply* reply = m_net->get(QNetworkRequest(QUrl(url)));
-    m_updateReply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, automatic] {
-        reply->deleteLater();
-        const QString caption = tr("Check for Update");
-        if (reply->error() != QNetworkReply::NoError) {
-            if (!automatic)
-                QMessageBox::critical(this, msg("DLG_ERROR"), caption + QStringLiteral(":\n") + reply->errorString());
-            return;
-        }
-        switch (ParseUpdateResponse(reply->readAll(), VersionBanner)) {
-        case UpdateAnswer::Newer:
-            if (QMessageBox::question(this, msg("DLG_CONFIRMATION"), msg("NEWVERSIONAVAILABLE")) == QMessageBox::Yes)
-                openTarget(AppSettings().UpdateAddress + QStringLiteral("/update.html"));
-            break;
-        case UpdateAnswer::UpToDate:
-            if (!automatic) QMessageBox::information(this, msg("DLG_INFORMATION"), msg("STILLUPTODATE"));
-            break;
-        case UpdateAnswer::Invalid:
-            if (!automatic)
-                QMessageBox::critical(this, msg("DLG_ERROR"), caption + QStringLiteral(":\n") + tr("Invalid answer"));
-            break;
-        }
-    });
+    if (!m_update) {
+        m_update = new TUpdateCheck(this);
+        connect(m_update, &TUpdateCheck::finished, this, [this](UpdateAnswer answer, const QString& error) {
+            const bool quiet = m_update->automatic();
+            const QString caption = tr("Check for Update");
+            if (!error.isEmpty() || answer == UpdateAnswer::Invalid) {
+                if (!quiet)
+                    QMessageBox::critical(this, msg("DLG_ERROR"),
+                                          caption + QStringLiteral(":\n") + (error.isEmpty() ? tr("Invalid answer") : error));
+                return;
+            }
+            if (answer == UpdateAnswer::Newer) {
+                if (QMessageBox::question(this, msg("DLG_CONFIRMATION"), msg("NEWVERSIONAVAILABLE")) == QMessageBox::Yes)
+                    openTarget(AppSettings().UpdateAddress + QStringLiteral("/update.html"));
+            } else if (!quiet) {
+                QMessageBox::information(this, msg("DLG_INFORMATION"), msg("STILLUPTODATE"));
+            }
+        });
+    }
+    m_update->start(automatic);
 }
 
 // ---- Start-up and closing
+
+void TplMainForm::raiseWithTools() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (m_warnings && m_warnings->isVisible()) m_warnings->raise();
+}
 
 void TplMainForm::startUp(const QStringList& docs) {
     setUpdatesEnabled(false);
@@ -911,7 +933,25 @@ void TplMainForm::closeEvent(QCloseEvent* e) {
 
 // ---- Dropping
 
-bool TplMainForm::acceptsDrop(const QMimeData* data, QPoint, QString& dropText, QString& dropFile) const {
+namespace {
+bool isPictureName(const QString& name) {
+    const QString lower = QUrl(name).path().toLower();
+    for (const char* ext : {".gif", ".jpg", ".jpeg", ".png", ".bmp"})
+        if (lower.endsWith(QLatin1String(ext))) return true;
+    return false;
+}
+} // namespace
+
+TplCustomPanel* TplMainForm::elementAtDrop(QPoint pos) const {
+    auto* w = activeDocument();
+    if (!w || TestMode()) return nullptr;
+    const QPoint local = w->canvas()->mapFrom(this, pos);
+    if (!w->canvas()->rect().contains(local)) return nullptr;
+    TplPage* page = w->session().document().mainPage();
+    return page ? ElementAt(*page, local - VisualRect(*page).topLeft()) : nullptr;
+}
+
+bool TplMainForm::acceptsDrop(const QMimeData* data, QPoint pos, QString& dropText, QString& dropFile) const {
     dropText.clear();
     dropFile.clear();
     if (data->hasUrls() && !data->urls().isEmpty()) {
@@ -922,9 +962,13 @@ bool TplMainForm::acceptsDrop(const QMimeData* data, QPoint, QString& dropText, 
     if (data->hasText()) dropText = data->text().split(QLatin1Char('\n')).value(0);
     dropText = dropText.trimmed();
     dropFile = dropFile.trimmed();
+    // A local file offered as text comes as its address; compare it as a path.
+    if (dropText.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) dropText = QUrl(dropText).toLocalFile();
     QString path = QUrl(dropText).path();
     if (path.isEmpty()) path = dropText;
-    return path.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive);
+    if (path.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive)) return true;
+    // Pictures go onto an element of a document in design mode.
+    return (isPictureName(dropFile) || isPictureName(dropText)) && elementAtDrop(pos);
 }
 
 void TplMainForm::dragEnterEvent(QDragEnterEvent* e) {
@@ -940,21 +984,57 @@ void TplMainForm::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void TplMainForm::dropEvent(QDropEvent* e) {
-    QString text, file;
-    if (!acceptsDrop(e->mimeData(), e->position().toPoint(), text, file)) {
+    if (handleDrop(e->mimeData(), e->position().toPoint()))
+        e->acceptProposedAction();
+    else
         e->ignore();
-        return;
+}
+
+bool TplMainForm::handleDrop(const QMimeData* data, QPoint pos) {
+    QString text, file;
+    if (!acceptsDrop(data, pos, text, file)) return false;
+    if (!text.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive) &&
+        !QUrl(text).path().endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive)) {
+        dropPicture(text, file, elementAtDrop(pos));
+        return true;
     }
-    e->acceptProposedAction();
     if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         download(text);
-        return;
+        return true;
     }
     QString path = text;
     if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) path = QUrl(path).toLocalFile();
     else path = DecodePercent(path);
     takeOverFile(path, false, QString());
+    return true;
+}
+
+void TplMainForm::dropPicture(const QString& text, const QString& file, TplCustomPanel* target) {
+    auto* w = activeDocument();
+    if (!w || !target) return;
+    QString source = file.isEmpty() ? text : file;
+    // A picture dragged out of a browser brings its address as text and a cached copy as file:
+    // the user chooses where the picture is kept.
+    if (!file.isEmpty() && !text.isEmpty() && file != text) {
+        const QString chosen = QFileDialog::getSaveFileName(this, tr("Save Picture"), UrlToFileName(text));
+        if (chosen.isEmpty()) return;
+        QFile::remove(chosen);
+        if (!QFile::copy(file, chosen)) {
+            QMessageBox::critical(this, msg("DLG_ERROR"), msg("SAVETOERROR", {chosen}));
+            return;
+        }
+        source = chosen;
+    }
+    if (source.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) source = QUrl(source).toLocalFile();
+    if (!QFileInfo(source).isFile()) return; // addresses of pictures are not fetched here
+    TDocumentSession& s = w->session();
+    s.designer().select(target, false, true);
+    TStyle* style = target->GetStyle(int(CurrentEditState()));
+    if (!style) style = target->style();
+    style->backgroundImage()->setPictureData(QByteArray());
+    style->backgroundImage()->setPath(s.makeRelative(QFileInfo(source).absoluteFilePath()));
+    s.recordChange(QStringLiteral("Define Image"));
 }
 
 void TplMainForm::download(const QString& url) {

@@ -22,10 +22,14 @@ class QToolButton;
 namespace pl {
 
 class TDocWindow;
+class TplCustomPanel;
 class TDocumentSession;
 class TFormWarnings;
 class TOptions;
 class TPublishLog;
+class TPropertyDock;
+class TTabs;
+class TUpdateCheck;
 struct TInsertTool;
 
 class TplMainForm : public QMainWindow {
@@ -46,10 +50,16 @@ public:
 
     // ---- Shared with document windows and panels
     bool commitPendingEdit();
+    // Undo while a panel field is still open: the field reverts.
+    void cancelPendingEdit();
+    TTabs* propertyPanel() const { return m_panel; }
+    TPropertyDock* propertyDock() const { return m_panelDock; }
     void appendWarnings(const QStringList& lines);
     TFormWarnings* warningsWindow();
     // Opens an address or file a document names, through the safe opener.
     bool openTarget(const QString& target, const QString& outputFolder = QString());
+    // Comes to the front (a second start handed over), keeping the warnings window above.
+    void raiseWithTools();
     // Runs the start-up action (command-line document, else the setting).
     void startUp(const QStringList& documents);
 
@@ -62,6 +72,10 @@ public:
     void chooseTool(const TInsertTool* tool);
     const TInsertTool* chosenTool() const { return m_tool; }
     void checkForUpdate(bool automatic);
+
+    // A drop at `pos` (main window coordinates): documents open as copies,
+    // pictures become the background of the element under the mouse. False when refused.
+    bool handleDrop(const QMimeData* data, QPoint pos);
 
     // Where the last preview went (tests).
     QString lastPreviewPage() const { return m_lastPreview; }
@@ -101,6 +115,8 @@ private:
     bool acceptsDrop(const QMimeData* data, QPoint pos, QString& dropText, QString& dropFile) const;
     void takeOverFile(const QString& path, bool fromNetwork, const QString& source);
     void download(const QString& url);
+    TplCustomPanel* elementAtDrop(QPoint mainWindowPos) const;
+    void dropPicture(const QString& text, const QString& file, TplCustomPanel* target);
     QString resourcePath(const QString& relative) const;
 
     QMdiArea* m_area = nullptr;
@@ -119,11 +135,13 @@ private:
     QPointer<TOptions> m_options;
     QPointer<TPublishLog> m_publishLog;
     QNetworkAccessManager* m_net = nullptr;
-    QPointer<QNetworkReply> m_updateReply;
+    TUpdateCheck* m_update = nullptr;
     QPointer<QNetworkReply> m_downloadReply;
     bool m_closingAll = false;
     bool m_fillingObjects = false;
     QString m_lastPreview;
+    TPropertyDock* m_panelDock = nullptr;
+    TTabs* m_panel = nullptr;
 };
 
 // The editor: the single-instance guard, the application and its main window.

@@ -7,9 +7,13 @@
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
+#include "model/painting.h"
 #include "stream/objectstream.h"
 
 #include <QDir>
+#include <QImage>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -148,6 +152,58 @@ bool TDocumentSession::saveTo(const QString& path, bool ownName) {
     } else {
         m_doc->setFileName(oldName);
     }
+    return true;
+}
+
+QString TDocumentSession::myTemplatesFolder() {
+    // The program's folder is not the user's to write: templates of one's own live in the data folder.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Templates/My Templates");
+}
+
+bool TDocumentSession::saveAsTemplate(const QString& name, const QString& folder) {
+    TplPage* page = m_doc->mainPage();
+    if (name.isEmpty() || !page || !m_host->commitPendingEdit()) return false;
+    // A name is a file name here, never a path.
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
+        m_host->showError(msg("QUOTEINVALIDVALUE", {name}));
+        return false;
+    }
+    QDir().mkpath(folder);
+    const QString base = QDir(folder).filePath(name);
+    // The preview shows the page as the browser would: no design decorations.
+    // The cached looks carry them, so they are drawn anew both ways.
+    auto dropLooks = [this] {
+        for (TControlBase* c : m_doc->components())
+            if (TplCustomPanel* e = asElementOf(c))
+                if (TPaintCaches* caches = e->paintCaches())
+                    caches->behindValid = caches->compositeValid = caches->layerValid = false;
+    };
+    const bool live = TplCustomPanel::liveMode();
+    TplCustomPanel::setLiveMode(true);
+    dropLooks();
+    QImage preview;
+    {
+        TUnscrolled unscrolled(*m_doc);
+        preview = RenderTree(*page);
+    }
+    TplCustomPanel::setLiveMode(live);
+    dropLooks();
+    QSaveFile png(base + QStringLiteral(".png"));
+    if (!png.open(QIODevice::WriteOnly) || !preview.save(&png, "PNG") || !png.commit()) {
+        m_host->showError(msg("SAVETOERROR", {base + QStringLiteral(".png")}) + QStringLiteral(":\r\n") + png.errorString());
+        return false;
+    }
+    const QString fileName = m_doc->fileName();
+    try {
+        TUnscrolled unscrolled(*m_doc);
+        m_doc->saveToFile(base + QStringLiteral(".dfm"));
+    } catch (const PlError& e) {
+        m_doc->setFileName(fileName);
+        m_host->showError(e.text());
+        return false;
+    }
+    m_doc->setFileName(fileName);
     return true;
 }
 

@@ -72,6 +72,12 @@ public:
     bool saveAs(const QString& path = {}); // empty: asks
     // Writes the document to `path`; `ownName` makes it the document's file.
     bool saveTo(const QString& path, bool ownName);
+    // Saves the document and a preview picture of its main page as the
+    // template `name` in `folder` ("<name>.dfm", "<name>.png"); the undo
+    // history stays. False (after showing why) when it cannot.
+    bool saveAsTemplate(const QString& name, const QString& folder);
+    // Where the user's own templates go.
+    static QString myTemplatesFolder();
     // May the window close? Asks to save a modified document.
     bool closeQuery();
     QString fileName() const { return m_doc->fileName(); }

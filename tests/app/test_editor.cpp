@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -160,18 +162,18 @@ TEST_F(Editor, PaletteToolAndRubberBandInsertANamedElementOfTheBandsSize) {
     EXPECT_EQ(label->parent(), box);
 }
 
-TEST_F(Editor, UnavailableKindsAreShownDisabled) {
-    // Form elements are not built yet: their tools are offered but disabled.
-    const TInsertTool* edit = FindTool(QStringLiteral("Edit"));
-    ASSERT_TRUE(edit);
-    if (edit->available) GTEST_SKIP() << "form elements exist now";
-    bool found = false;
-    for (QAction* a : main->findChildren<QAction*>())
-        if (a->text() == QString::fromLatin1(edit->caption)) {
-            found = true;
-            EXPECT_FALSE(a->isEnabled());
-        }
-    EXPECT_TRUE(found);
+TEST_F(Editor, EveryToolIsOfferedAndKindsNotBuiltAreDisabled) {
+    // Palette buttons and the form-element menu: one entry per tool, enabled exactly when its kind exists.
+    for (const TInsertTool& tool : InsertTools()) {
+        int found = 0;
+        for (QAction* a : main->findChildren<QAction*>())
+            if (a->text() == QString::fromLatin1(tool.caption) && !a->objectName().startsWith(QLatin1String("State"))) {
+                ++found;
+                // The OLE container's button is hidden (there is no OLE here): hidden actions are disabled too.
+                if (a->isVisible()) EXPECT_EQ(a->isEnabled(), tool.available) << tool.id;
+            }
+        EXPECT_GE(found, 1) << tool.id;
+    }
 }
 
 TEST_F(Editor, ReadErrorsOpenTheWarningsWindowWithTheCountLine) {
@@ -222,6 +224,47 @@ TEST_F(Editor, TestModeShowsHoverLooksAndBlocksEditing) {
     EXPECT_EQ(link->state(), hsNormal);
     main->setEditState(0);
     EXPECT_FALSE(TestMode());
+}
+
+TEST_F(Editor, DroppingDocumentsAndPictures) {
+    TDocWindow* w = openCopy();
+    TplCustomPanel* box = element(w, "Box2");
+    const QPoint onBox = w->canvas()->mapTo(main.get(), pagePoint(box, {20, 20}));
+    auto dragEnter = [&](const QList<QUrl>& urls, QPoint at) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(main.get(), &enter);
+        return enter.isAccepted();
+    };
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    const QString picture = dir.filePath(QStringLiteral("pic.png"));
+    QImage(4, 4, QImage::Format_ARGB32).save(picture);
+    QFile(text).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(dragEnter({QUrl::fromLocalFile(text)}, onBox));
+    EXPECT_TRUE(dragEnter({QUrl::fromLocalFile(picture)}, onBox));
+    // Pictures only onto elements, and not in test mode.
+    EXPECT_FALSE(dragEnter({QUrl::fromLocalFile(picture)}, QPoint(5, 5)));
+
+    // A dropped document opens as an untitled copy and stays untouched.
+    const QString doc = dir.filePath(QStringLiteral("doc.dfm"));
+    const QByteArray before = [&] { QFile f(doc); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QMimeData docData;
+    docData.setUrls({QUrl::fromLocalFile(doc)});
+    const int windows = int(main->documents().size());
+    EXPECT_TRUE(main->handleDrop(&docData, QPoint(5, 5)));
+    ASSERT_EQ(int(main->documents().size()), windows + 1);
+    EXPECT_TRUE(main->activeDocument()->session().untitled());
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    main->openDocument(w->session().fileName()); // back to the first window
+    QCoreApplication::processEvents();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(picture)});
+    EXPECT_TRUE(main->handleDrop(&data, onBox));
+    EXPECT_EQ(box->style()->backgroundImage()->path(), QStringLiteral("pic.png")); // beside the document: relative
+    EXPECT_EQ(w->session().history().undoCaption(), QStringLiteral("Define Image"));
 }
 
 // The real program, under a virtual X display, with a fixture document.

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -1266,4 +1267,33 @@ TEST_F(SessionRandomEdits, UndoAndRedoReloadExactly) {
         EXPECT_EQ(doc().toText(), texts[0]);
         EXPECT_FALSE(session->modified());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Templates of one's own
+
+TEST_F(Session, SaveAsTemplateWritesDocumentAndPreviewAndKeepsTheHistory) {
+    openFixture("generator/styles-use.dfm");
+    const QString fileName = session->fileName();
+    find("Base")->setLeft(find("Base")->left() + 8);
+    session->recordChange(QStringLiteral("Position"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(session->saveAsTemplate(QStringLiteral("Mine"), dir.filePath(QStringLiteral("My Templates"))));
+    const QString base = dir.filePath(QStringLiteral("My Templates/Mine"));
+    TPageContainer copy;
+    TWarnings errors;
+    copy.loadFromFile(base + QStringLiteral(".dfm"), errors);
+    EXPECT_EQ(errors.lineCount(), 0);
+    ASSERT_NE(copy.findComponent(QStringLiteral("Base")), nullptr);
+    EXPECT_EQ(copy.findComponent(QStringLiteral("Base"))->left(), find("Base")->left());
+    const QImage preview(base + QStringLiteral(".png"));
+    EXPECT_EQ(preview.size(), doc().mainPage()->boundsRect().size());
+    // A template save is not a save of the document.
+    EXPECT_EQ(session->fileName(), fileName);
+    EXPECT_TRUE(session->modified());
+    EXPECT_TRUE(session->canUndo());
+
+    EXPECT_FALSE(session->saveAsTemplate(QStringLiteral("../Escape"), dir.path()));
+    EXPECT_FALSE(host.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Escape.dfm"))));
 }
