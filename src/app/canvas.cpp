@@ -2,7 +2,12 @@
 
 #include "documents/appsettings.h"
 #include "documents/session.h"
+#include "elements/formsubmit.h"
+#include "elements/plcheckbox.h"
+#include "elements/pledit.h"
+#include "elements/plform.h"
 #include "elements/pllink.h"
+#include "elements/plselect.h"
 #include "elements/plpage.h"
 #include "model/painting.h"
 
@@ -11,6 +16,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QMenu>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
@@ -43,6 +50,7 @@ TDesignCanvas::TDesignCanvas(TDocumentSession& session, QWidget* parent) : QWidg
     m_observer = TControlBase::addDestroyObserver([this](TControlBase* c) {
         std::erase_if(m_hovered, [c](TplCustomPanel* e) { return static_cast<TControlBase*>(e) == c; });
         if (m_pressed && static_cast<TControlBase*>(m_pressed) == c) m_pressed = nullptr;
+        if (m_focusField && static_cast<TControlBase*>(m_focusField) == c) m_focusField = nullptr;
     });
 }
 
@@ -63,6 +71,15 @@ void TDesignCanvas::reloaded() {
 void TDesignCanvas::refresh() { update(); }
 
 void TDesignCanvas::modeChanged() {
+    // What a visitor types or checks in test mode is not part of the document.
+    if (TestMode() != m_wasTestMode) {
+        m_wasTestMode = TestMode();
+        m_focusField = nullptr;
+        if (m_wasTestMode)
+            CaptureInitialValues(m_session.document());
+        else
+            RestoreInitialValues(m_session.document());
+    }
     // Design decorations and the shown state live in every element's cached look.
     for (TControlBase* c : m_session.document().components())
         if (TplCustomPanel* e = asElementOf(c))
@@ -241,6 +258,10 @@ void TDesignCanvas::wheelEvent(QWheelEvent* e) {
 void TDesignCanvas::keyPressEvent(QKeyEvent* e) {
     TplPage* page = m_session.document().mainPage();
     if (TestMode()) {
+        if (formFieldKey(e)) {
+            update();
+            return;
+        }
         // Browsing: the arrow keys scroll the page.
         int dx = 0, dy = 0;
         switch (e->key()) {
@@ -330,8 +351,86 @@ void TDesignCanvas::testMouseMove(QPoint p) {
     Q_UNUSED(top);
 }
 
+bool TDesignCanvas::formFieldPress(TplCustomPanel* e, QPoint p, Qt::KeyboardModifiers mods) {
+    const QPoint local = p - VisualRect(*e).topLeft();
+    if (auto* box = dynamic_cast<TplCheckBox*>(e)) {
+        m_focusField = nullptr;
+        box->Click();
+        return true;
+    }
+    if (auto* file = dynamic_cast<TplFileField*>(e)) {
+        m_focusField = nullptr;
+        if (file->BrowseButtonRect().contains(local)) {
+            const QString chosen = QFileDialog::getOpenFileName(this, TplFileField::BrowseDialogTitle());
+            if (!chosen.isEmpty()) file->setText(chosen);
+        }
+        return true;
+    }
+    if (auto* select = dynamic_cast<TplSelect*>(e)) {
+        m_focusField = select;
+        if (select->selectType() == stList) {
+            const int i = select->OptionAt(local);
+            if (i >= 0) select->SelectOption(i, mods & Qt::ControlModifier);
+            return true;
+        }
+        // The drop-down's list, as a menu below the field.
+        QMenu menu(this);
+        const TSelectOptions& items = select->items();
+        for (int i = 0; i < int(items.size()); ++i) {
+            QAction* a = menu.addAction(items[std::size_t(i)].text);
+            a->setCheckable(true);
+            a->setChecked(items[std::size_t(i)].selected);
+            connect(a, &QAction::triggered, this, [select, i] { select->SelectOption(i, false); });
+        }
+        menu.setMinimumWidth(VisualRect(*select).width());
+        menu.exec(mapToGlobal(VisualRect(*select).bottomLeft() + QPoint(0, 1)));
+        return true;
+    }
+    if (dynamic_cast<TplEdit*>(e) || dynamic_cast<TplMemo*>(e)) {
+        m_focusField = e;
+        return true;
+    }
+    return false;
+}
+
+bool TDesignCanvas::formFieldKey(QKeyEvent* k) {
+    if (!m_focusField) return false;
+    auto typeInto = [k](auto* field) {
+        if (k->key() == Qt::Key_Backspace) return field->Backspace();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return field->TypeText(QStringLiteral("\r"));
+        return !k->text().isEmpty() && k->text().at(0).isPrint() && field->TypeText(k->text());
+    };
+    if (auto* edit = dynamic_cast<TplEdit*>(m_focusField)) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) return true; // one line
+        return typeInto(edit);
+    }
+    if (auto* memo = dynamic_cast<TplMemo*>(m_focusField)) return typeInto(memo);
+    if (auto* select = dynamic_cast<TplSelect*>(m_focusField)) {
+        if (k->key() == Qt::Key_Up) select->SelectNext(-1);
+        else if (k->key() == Qt::Key_Down) select->SelectNext(1);
+        else return false;
+        return true;
+    }
+    return false;
+}
+
+void TDesignCanvas::formButton(TplCustomPanel* link) {
+    if (IsResetButton(*link)) {
+        if (TplHTMLForm* form = EnclosingForm(link)) ResetForm(*form);
+        return;
+    }
+    const TSubmitRequest r = BuildSubmitRequest(*link);
+    if (!r.valid) return;
+    emit formSubmitted(r.method, QString::fromUtf8(r.address), r.body);
+}
+
 void TDesignCanvas::testMousePress(QPoint p) {
     testMouseMove(p);
+    if (!m_hovered.empty() && formFieldPress(m_hovered.front(), p, QGuiApplication::keyboardModifiers())) {
+        update();
+        return;
+    }
+    m_focusField = nullptr;
     for (TplCustomPanel* e : m_hovered)
         if (auto* link = dynamic_cast<TplLink*>(e)) {
             m_pressed = link;
@@ -352,7 +451,9 @@ void TDesignCanvas::testMouseRelease(QPoint p) {
     }
     testMouseMove(p);
     if (link && std::find(m_hovered.begin(), m_hovered.end(), link) != m_hovered.end()) {
-        if (link->linkPage() || link->linkAnchor()) {
+        if (IsSubmitButton(*link) || IsResetButton(*link)) {
+            formButton(link);
+        } else if (link->linkPage() || link->linkAnchor()) {
             m_session.pushNavigation();
             // A page of its own (not a tab page) is a separate file: the preview shows it.
             link->Activate(nullptr);

@@ -56,6 +56,8 @@ signals:
     void textEditRequested(pl::TplCustomPanel* label);
     // A link asked to open an address in test mode.
     void openRequested(const QString& target);
+    // A form was submitted in test mode: what the browser would send.
+    void formSubmitted(const QString& method, const QString& address, const QByteArray& body);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -89,6 +91,11 @@ private:
     std::vector<TplCustomPanel*> m_hovered;
     TplCustomPanel* m_pressed = nullptr;
     bool m_trackingBar = false;
+    bool m_wasTestMode = false;
+    TplCustomPanel* m_focusField = nullptr; // the form field that takes typing in test mode
+    bool formFieldPress(TplCustomPanel* e, QPoint p, Qt::KeyboardModifiers mods);
+    bool formFieldKey(QKeyEvent* e);
+    void formButton(TplCustomPanel* link);
     class QTimer* m_repeat = nullptr;
     int m_observer = 0;
 };

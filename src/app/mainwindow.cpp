@@ -421,6 +421,17 @@ TDocWindow* TplMainForm::addWindow(TDocWindow* w) {
         menu.addAction(action(QStringLiteral("SelectAll")));
         menu.exec(global);
     });
+    connect(w->canvas(), &TDesignCanvas::formSubmitted, this,
+            [this](const QString& method, const QString& address, const QByteArray& body) {
+                if (method == QLatin1String("GET")) {
+                    openTarget(address);
+                    return;
+                }
+                // A browser cannot be asked to post data from outside a page: show what would be sent.
+                QMessageBox::information(this, msg("DLG_INFORMATION"),
+                                         tr("The form sends a %1 request to\n%2\n\nwith the data:\n%3")
+                                             .arg(method, address, QString::fromUtf8(body.left(2000))));
+            });
     connect(w->canvas(), &TDesignCanvas::openRequested, this, [this, w](const QString& target) {
         TplPage* page = w->session().document().mainPage();
         const QString folder = page ? QDir(PreviewBaseFolder()).filePath(QStringLiteral("PAGELOOM_") + page->name())

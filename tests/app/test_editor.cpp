@@ -10,6 +10,8 @@
 #include "documents/designer.h"
 #include "documents/session.h"
 #include "elements/pllabel.h"
+#include "elements/plcheckbox.h"
+#include "elements/pledit.h"
 #include "elements/plpage.h"
 #include "model/painting.h"
 #include "platform/opener.h"
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -265,6 +268,38 @@ TEST_F(Editor, DroppingDocumentsAndPictures) {
     EXPECT_TRUE(main->handleDrop(&data, onBox));
     EXPECT_EQ(box->style()->backgroundImage()->path(), QStringLiteral("pic.png")); // beside the document: relative
     EXPECT_EQ(w->session().history().undoCaption(), QStringLiteral("Define Image"));
+}
+
+TEST_F(Editor, TestModeFormsTakeTypingAndSubmitWhatTheBrowserWould) {
+    TDocWindow* w = openCopy("forms/form.dfm");
+    ASSERT_TRUE(w);
+    auto* customer = dynamic_cast<TplEdit*>(element(w, "Customer"));
+    auto* subscribe = dynamic_cast<TplCheckBox*>(element(w, "Subscribe"));
+    TplCustomPanel* send = element(w, "Send");
+    ASSERT_TRUE(customer && subscribe && send);
+    const QString typedBefore = customer->value();
+    main->setEditState(4);
+    TDesignCanvas* canvas = w->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pagePoint(customer, {5, 5}));
+    QTest::keyClicks(canvas, QStringLiteral("Bo b"));
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    EXPECT_EQ(customer->value(), typedBefore + QStringLiteral("Bo "));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pagePoint(subscribe, {5, 5}));
+    EXPECT_FALSE(subscribe->checked());
+
+    QSignalSpy submitted(canvas, &TDesignCanvas::formSubmitted);
+    SetLaunchHook([](const QString&, const QStringList&, QString&) { return true; });
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pagePoint(send, {5, 5}));
+    SetLaunchHook({});
+    ASSERT_EQ(submitted.size(), 1);
+    const QString address = submitted.front().at(1).toString();
+    EXPECT_TRUE(address.contains(QStringLiteral("Caf%C3%A9Bo+&"))) << address.toStdString();
+    EXPECT_FALSE(address.contains(QStringLiteral("Subscribe="))) << address.toStdString();
+    // Nothing typed in test mode stays in the document.
+    main->setEditState(0);
+    EXPECT_EQ(customer->value(), typedBefore);
+    EXPECT_TRUE(subscribe->checked());
+    EXPECT_FALSE(w->session().modified());
 }
 
 // The real program, under a virtual X display, with a fixture document.
