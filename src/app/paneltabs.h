@@ -94,14 +94,14 @@ inline QWidget* spinRow(TMySpinEdit*& spin, int min, int max, int sliderMin = 0,
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(3);
     spin = new TMySpinEdit(min, max);
-    spin->setMinimumWidth(58);
-    spin->setMaximumWidth(70);
+    spin->setMinimumWidth(52);
+    spin->setMaximumWidth(64);
     h->addWidget(spin);
     if (sliderMax > sliderMin) {
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(sliderMin, sliderMax);
         if (sliderPage > 0) slider->setPageStep(sliderPage);
-        slider->setFixedWidth(64);
+        slider->setFixedWidth(48);
         spin->setTrackBar(slider);
         h->addWidget(slider);
     }
