@@ -9,6 +9,8 @@
 #include "model/painting.h"
 
 #include <QDir>
+#include "benchapp.h"
+
 #include <QGuiApplication>
 #include <QTemporaryFile>
 #include <QImage>
@@ -20,14 +22,7 @@ using namespace pl;
 
 namespace {
 
-void ensureApp() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pageloom_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
+using bench::ensureApp;
 
 constexpr QSize Viewport(1200, 900);
 

@@ -3,6 +3,8 @@
 #include "elements/labellayout.h"
 #include "elements/pllabel.h"
 
+#include "benchapp.h"
+
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -10,14 +12,7 @@ using namespace pl;
 
 namespace {
 
-void ensureApp() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pageloom_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives for the whole run
-}
+using bench::ensureApp;
 
 const QString sample = QStringLiteral(
     "<h2>Heading</h2><p>Some <b>bold</b> and <i>italic</i> text with a <u>link-like</u> phrase, "

@@ -1,4 +1,5 @@
 #include "elements/plform.h"
+#include "elements/readingorder.h"
 
 #include "elements/labellayout.h"
 #include "elements/pledit.h"
@@ -189,39 +190,10 @@ void RestoreInitialValues(TControlBase& root) {
 
 std::vector<TControlBase*> ReadingOrder(const TControlBase& parent) {
     const std::vector<TControlBase*>& kids = parent.children();
-    auto topAligned = [](const TControlBase* c) { return c->align() == alTop; };
-    auto overlapH = [](const TControlBase* a, const TControlBase* b) {
-        return a->left() < b->left() + b->width() && b->left() < a->left() + a->width();
-    };
-    auto overlapV = [](const TControlBase* a, const TControlBase* b) {
-        return a->top() < b->top() + b->height() && b->top() < a->top() + a->height();
-    };
-    // Groups: a child that overlaps one of the current group starts the next.
-    std::vector<int> group(kids.size(), 0);
-    int g = 0;
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-        if (topAligned(kids[i])) continue;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (group[j] != g || topAligned(kids[j])) continue;
-            if (overlapH(kids[i], kids[j]) && overlapV(kids[i], kids[j])) {
-                ++g;
-                break;
-            }
-        }
-        group[i] = g;
-    }
-    std::vector<std::size_t> order(kids.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        if (group[x] != group[y]) return group[x] < group[y];
-        const TControlBase* a = kids[x];
-        const TControlBase* b = kids[y];
-        if (topAligned(a) != topAligned(b)) return topAligned(a);
-        if (topAligned(a)) return a->top() < b->top();
-        if (!overlapV(a, b)) return a->top() < b->top();
-        if (!overlapH(a, b)) return a->left() < b->left();
-        return false;
-    });
+    std::vector<TOrderItem> items;
+    items.reserve(kids.size());
+    for (const TControlBase* c : kids) items.push_back({c->boundsRect(), c->align() == alTop});
+    const std::vector<std::size_t> order = ReadingOrderIndices(items);
     std::vector<TControlBase*> out;
     out.reserve(kids.size());
     for (std::size_t i : order) out.push_back(kids[i]);

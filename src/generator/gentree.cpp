@@ -1,4 +1,5 @@
 #include "generator/gentree.h"
+#include "elements/readingorder.h"
 
 #include "generator/formemit.h"
 #include "model/cssvalues.h"
@@ -261,38 +262,10 @@ void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
     // Reading order: top-aligned children first by Top; others that do not
     // overlap by position, overlapping ones keep their z-order.
     std::vector<std::unique_ptr<GenNode>>& kids = n.children;
-    std::vector<int> group(kids.size(), 0);
-    int g = 0;
-    for (std::size_t i = 0; i < kids.size(); ++i) {
-        if (kids[i]->align == QLatin1String("top")) continue;
-        for (std::size_t j = 0; j < i; ++j) {
-            const GenNode& a = *kids[i];
-            const GenNode& b = *kids[j];
-            if (group[j] != g || b.align == QLatin1String("top")) continue;
-            const bool h = a.left < b.left + b.width && b.left < a.left + a.width;
-            const bool v = a.top < b.top + b.height && b.top < a.top + a.height;
-            if (h && v) {
-                ++g;
-                break;
-            }
-        }
-        group[i] = g;
-    }
-    std::vector<std::size_t> order(kids.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        if (group[x] != group[y]) return group[x] < group[y];
-        const GenNode& a = *kids[x];
-        const GenNode& b = *kids[y];
-        const bool at = a.align == QLatin1String("top"), bt = b.align == QLatin1String("top");
-        if (at != bt) return at;
-        if (at) return a.top < b.top;
-        const bool v = a.top < b.top + b.height && b.top < a.top + a.height;
-        if (!v) return a.top < b.top;
-        const bool h = a.left < b.left + b.width && b.left < a.left + a.width;
-        if (!h) return a.left < b.left;
-        return false;
-    });
+    std::vector<TOrderItem> items;
+    items.reserve(kids.size());
+    for (const auto& k : kids) items.push_back({QRect(k->left, k->top, k->width, k->height), k->align == QLatin1String("top")});
+    const std::vector<std::size_t> order = ReadingOrderIndices(items);
     std::vector<std::unique_ptr<GenNode>> sorted;
     for (std::size_t i : order) sorted.push_back(std::move(kids[i]));
     kids = std::move(sorted);
