@@ -62,3 +62,27 @@ void BM_LabelRelayout(benchmark::State& state) {
 BENCHMARK(BM_LabelRelayout)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One label of 128 KB and of 1 MB of text without markup, measured and laid out:
+// the cost must grow with the text, not with its square.
+void BM_LabelLayoutHuge(benchmark::State& state) {
+    ensureApp();
+    TPageContainer doc;
+    auto* l = new TplLabel;
+    l->setOwner(&doc);
+    l->setName(QStringLiteral("Huge"));
+    l->setParent(doc.mainPage());
+    QString text;
+    const int size = int(state.range(0));
+    while (text.size() < size) text += QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ");
+    l->setWidth(600);
+    const QString other = text + QStringLiteral("!");
+    bool flip = false;
+    for (auto _ : state) {
+        // A new text is measured from scratch.
+        l->setText((flip = !flip) ? text : other);
+        benchmark::DoNotOptimize(l->TextLayout(600));
+    }
+    state.SetComplexityN(size);
+}
+BENCHMARK(BM_LabelLayoutHuge)->Arg(128 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

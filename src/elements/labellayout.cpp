@@ -190,6 +190,37 @@ private:
         }
     }
 
+    // The x after each character of `run`, shaped as a whole. Finding one
+    // cursor position walks the line from its start, so a long run is shaped
+    // in pieces that end after a blank (where no kerning pair is broken),
+    // their widths added up: the cost stays linear in the text.
+    static std::vector<qreal> prefixWidths(const QString& run, const QFont& font) {
+        constexpr int Piece = 160;
+        std::vector<qreal> x(std::size_t(run.size()), 0);
+        qreal offset = 0;
+        int start = 0;
+        while (start < run.size()) {
+            int end = run.size();
+            if (end - start > Piece) {
+                end = start + Piece;
+                const int blank = run.lastIndexOf(QLatin1Char(' '), end - 1);
+                if (blank >= start + Piece / 4) end = blank + 1;
+                // Never split a surrogate pair.
+                if (end < run.size() && run[end].isLowSurrogate()) ++end;
+            }
+            QTextLayout shaped(run.mid(start, end - start), font);
+            shaped.beginLayout();
+            QTextLine line = shaped.createLine();
+            if (!line.isValid()) return {};
+            line.setLineWidth(1e9);
+            shaped.endLayout();
+            for (int k = start; k < end; ++k) x[std::size_t(k)] = offset + line.cursorToX(k - start + 1);
+            offset = x[std::size_t(end - 1)];
+            start = end;
+        }
+        return x;
+    }
+
     // Advances per run of one span, measured as a whole so kerning is kept.
     void advances() {
         const TLabelText& t = m_l.text;
@@ -202,17 +233,13 @@ private:
             // Fractional advances summed and rounded up, so a box sized to the
             // text never ends a fraction of a pixel short of the browser's text.
             // One shaping of the whole run gives every prefix width.
-            QTextLayout shaped(t.plain.mid(i, j - i), fontOf(*span));
-            shaped.beginLayout();
-            QTextLine shapedLine = shaped.createLine();
-            if (shapedLine.isValid()) shapedLine.setLineWidth(1e9);
-            shaped.endLayout();
             const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
             const QString run = t.plain.mid(i, j - i);
+            const std::vector<qreal> prefix = prefixWidths(run, fontOf(*span));
             int before = 0;
             for (int k = 0; k < run.size(); ++k) {
-                const int after = shapedLine.isValid() ? int(std::ceil(shapedLine.cursorToX(k + 1) - 0.01)) : before;
+                const int after = prefix.empty() ? before : int(std::ceil(prefix[std::size_t(k)] - 0.01));
                 int a = after - before;
                 before = after;
                 const QChar ch = run[k];

@@ -5,6 +5,7 @@
 #include "elements/plpage.h"
 #include "generator/gentree.h"
 #include "generator/emission.h"
+#include "generator/outputpath.h"
 #include "generator/pagekeys.h"
 #include "generator/snapshot.h"
 #include "model/cssvalues.h"
@@ -452,11 +453,8 @@ QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
     }
     const QString base = PreviewBaseFolder();
     TplPage* page = doc.mainPage();
-    QString dir = page ? page->outputFolder() : QStringLiteral("PAGELOOM_") + doc.name() + QLatin1Char('/');
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    const bool absolute = dir.startsWith(QLatin1Char('/')) || (dir.size() > 1 && dir[1] == QLatin1Char(':'));
-    return absolute ? dir : base + dir;
+    const QString dir = page ? page->outputFolder() : QStringLiteral("PAGELOOM_") + doc.name() + QLatin1Char('/');
+    return ResolveOutputDirectory(base, dir);
 }
 
 // A new process starts with an empty cache: files already in the output
@@ -557,8 +555,8 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         struct Uninstall {
             ~Uninstall() { g_run = nullptr; }
         } uninstall;
-        const stream::ObjectNode snapshot = TakeSnapshot(doc);
-        std::unique_ptr<GenNode> root = BuildGenTree(snapshot);
+        // The snapshot goes as soon as the tree holds what it says.
+        std::unique_ptr<GenNode> root = BuildGenTree(TakeSnapshot(doc));
         ComputeStateCSS(*root);
         const PageKeys keys(*root);
         run.keys = &keys;

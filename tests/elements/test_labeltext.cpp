@@ -4,6 +4,7 @@
 #include "elements/labellayout.h"
 #include "elements/labeltext.h"
 #include "elements/pllabel.h"
+#include "elements/plform.h"
 #include "elements/templates.h"
 #include "generator/warnings.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTextLayout>
+#include <cmath>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -613,4 +616,21 @@ TEST_F(LabelLayout, ArbitraryTextKeepsTheTreeSound) {
     label->setText(QString(QStringLiteral("<b>")).repeated(10000) + QStringLiteral("deep"));
     EXPECT_GT(label->TextSize(200).height(), 0);
     check(*ParseLabelText(*label).root, 1);
+}
+
+// Long runs are measured in pieces; the width they add up to is the width of
+// the run shaped as a whole, to the pixel.
+TEST_F(LabelLayout, ALongRunMeasuresAsTheWholeRun) {
+    QString text;
+    for (int i = 0; text.size() < 3000; ++i) text += QStringLiteral("Word%1 Vogue AVA ").arg(i);
+    text = text.trimmed();
+    const Lines l = lay(text.toUtf8().constData());
+    ASSERT_EQ(l.lines.size(), 1u); // unbounded width: one line
+    TplLabel* lab = label();
+    QTextLayout whole(text, ElementFont(*lab));
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    line.setLineWidth(1e9);
+    whole.endLayout();
+    EXPECT_NEAR(l.lines[0].contentWidth, std::ceil(line.naturalTextWidth() - 0.01), 1.0);
 }
