@@ -2,6 +2,7 @@
 
 #include "app/canvas.h"
 #include "app/docwindow.h"
+#include "app/elementmenu.h"
 #include "app/optionsdialog.h"
 #include "app/propertypanel.h"
 #include "app/publishlog.h"
@@ -396,30 +397,12 @@ TDocWindow* TplMainForm::addWindow(TDocWindow* w) {
     connect(w->canvas(), &TDesignCanvas::contextMenuRequested, this, [this, w](QPoint global) {
         // The edit commands follow the main menu's state.
         updateCommands();
-        QMenu menu(this);
-        for (const char* name : {"Cut", "Copy", "FullCopy", "Paste", "Delete"}) menu.addAction(action(QString::fromLatin1(name)));
-        menu.addSeparator();
-        TMySiz& d = w->session().designer();
-        const bool movable = !d.selection().empty() && d.primary() != w->session().document().mainPage();
-        QAction* front = menu.addAction(tr("Bring to Front"), this, [w] {
-            for (TplCustomPanel* e : w->session().designer().selection()) {
-                e->bringToFront();
-                InvalidateElement(*e);
-            }
-            w->session().recordChange(QStringLiteral("Bring to Front"));
-        });
-        QAction* back = menu.addAction(tr("Send to Back"), this, [w] {
-            for (TplCustomPanel* e : w->session().designer().selection()) {
-                e->sendToBack();
-                InvalidateElement(*e);
-            }
-            w->session().recordChange(QStringLiteral("Send to Back"));
-        });
-        front->setEnabled(movable && !TestMode());
-        back->setEnabled(movable && !TestMode());
-        menu.addSeparator();
-        menu.addAction(action(QStringLiteral("SelectAll")));
-        menu.exec(global);
+        TElementMenuHooks hooks;
+        for (const char* name : {"Cut", "Copy", "Paste", "Delete", "FullCopy"})
+            hooks.editActions.push_back(action(QString::fromLatin1(name)));
+        hooks.objectsChanged = [this] { fillObjectList(); };
+        m_panel->setSession(&w->session(), w);
+        ShowElementMenu(this, global, w->session(), *m_panel, hooks);
     });
     connect(w->canvas(), &TDesignCanvas::formSubmitted, this,
             [this](const QString& method, const QString& address, const QByteArray& body) {

@@ -1,7 +1,7 @@
 // The tabs of particular element kinds. Each is a TPanelPage subclass
 // registered below for its TPanelTab; the panel model decides when it shows.
-// So far: "Text" for labels.
-#include "app/paneltabs.h"
+// "Text" is here; the others are in paneltabs_link.cpp and paneltabs_form.cpp.
+#include "app/paneltabs_kinds.h"
 
 #include "elements/pllabel.h"
 
@@ -45,6 +45,8 @@ private:
 
 void RegisterElementPanelPages() {
     RegisterPanelPage(TPanelTab::Text, [](TTabs& t) { return new TTextPage(t); });
+    RegisterLinkPanelPages();
+    RegisterFormPanelPages();
 }
 
 } // namespace pl

@@ -148,6 +148,42 @@ const std::vector<TPanelPropInfo>& propTable() {
         {P::Anchors, T::Pos, E, "Alignment"},
         {P::AutoSize, T::Pos, E, "Autosize"},
         {P::LabelText, T::Text, E, "Edit Text"},
+        {P::PagesFixedHeight, T::Pages, L, "Page Control"},
+        {P::PagesOneHTML, T::Pages, L, "Page Control"},
+        {P::PageTitle, T::Page, E, "Edit Title"},
+        {P::PageOutputDirectory, T::Page, E, "Change Output Directory"},
+        {P::PageScrolling, T::Page, E, "Change Scrolling"},
+        {P::PageIFrame, T::Page, E, "Change Scrolling Implementation"},
+        {P::EditText, T::Edit, E, "Input Text"},
+        {P::EditReadOnly, T::Edit, E, "Input Options"},
+        {P::EditPassword, T::Edit, E, "Input Options"},
+        {P::MemoText, T::Memo, E, "Edit Memo Text"},
+        {P::MemoReadOnly, T::Memo, E, "Memo"},
+        {P::MemoWrap, T::Memo, E, "Edit Memo Options"},
+        {P::CheckState, T::Check, E, "Check"},
+        {P::CheckValue, T::Check, E, "Value"},
+        {P::FormMethod, T::Form, E, "Change Form Request Method"},
+        {P::FormAction, T::Form, E, "Edit HTML Form"},
+        {P::FormTarget, T::Form, E, "Edit HTML Form"},
+        {P::MenuOptions, T::Menu, E, "Menu"},
+        {P::MenuSlidePixel, T::Menu, E, "Slide Pixel"},
+        {P::MenuDelay, T::Menu, E, "Edit Delay"},
+        {P::LinkPage, T::Link, E, "Edit Link"},
+        {P::LinkAnchor, T::Link, E, "Edit Link"},
+        {P::LinkURL, T::Link, E, "Custom Link Change"},
+        {P::LinkTarget, T::Link, E, "Custom Link Change"},
+        {P::LinkConditions, T::Link, E, "Link"},
+        {P::LinkLayout, T::Link, E, "Link"},
+        {P::LinkFormButton, T::Link, E, "Link"},
+        {P::HiddenValue, T::Hidden, E, "Edit Hidden Field"},
+        {P::OleTransparent, T::OLE, L, ""},
+        {P::SelectType, T::List, E, "Select Type"},
+        {P::SelectMultiple, T::List, E, "Multiple Selection"},
+        {P::HTMLText, T::HTML, E, "Edit Direct HTML"},
+        {P::HTMLContainer, T::HTML, E, "Generate containing element"},
+        {P::FileLinked, T::File, E, "Changed Linked"},
+        {P::FileUsage, T::File, E, "Changed File Usage"},
+        {P::FileLoop, T::File, E, "Changed Loop"},
     };
     return table;
 }
@@ -445,6 +481,7 @@ void TPanelModel::duplicateInheritedEffects() {
 // ---- Values
 
 TPanelValue TPanelModel::value(TPanelProp prop) const {
+    if (prop > TPanelProp::LabelText) return elementValue(prop);
     TPanelValue v;
     TplCustomPanel* l = lead();
     const TStyle* st = editedStyle(l);
@@ -610,6 +647,7 @@ TPanelValue TPanelModel::value(TPanelProp prop) const {
 bool TPanelModel::enabled(TPanelProp prop) const {
     TplCustomPanel* l = lead();
     if (!l) return false;
+    if (prop > TPanelProp::LabelText) return elementEnabled(prop);
     const TAlign a = l->align();
     switch (prop) {
     case TPanelProp::Name: return m_selection.size() == 1;
@@ -657,6 +695,10 @@ void TPanelModel::copyImageFromLead() {
 }
 
 void TPanelModel::write(TPanelProp prop, const TPanelValue& v, bool clear) {
+    if (prop > TPanelProp::LabelText) {
+        elementWrite(prop, v);
+        return;
+    }
     TplCustomPanel* l = lead();
     TStyle* leadStyle = editedStyle(l);
     if (!l || !leadStyle) return;

@@ -56,6 +56,21 @@ enum class TPanelProp : std::uint8_t {
     Left, Top, Width, Height, Alignment, Anchors, AutoSize,
     // "Text" (labels)
     LabelText,
+    // Element tabs (panelmodel_element.cpp); check boxes carry 0/1 in `number`,
+    // radio groups their position.
+    PagesFixedHeight, PagesOneHTML,                              // "Pages"
+    PageTitle, PageOutputDirectory, PageScrolling, PageIFrame,   // "Page"
+    EditText, EditReadOnly, EditPassword,                        // "Edit"
+    MemoText, MemoReadOnly, MemoWrap,                            // "Memo"
+    CheckState, CheckValue,                                      // "Check" (0 checked, 1 unchecked)
+    FormMethod, FormAction, FormTarget,                          // "Form"
+    MenuOptions, MenuSlidePixel, MenuDelay,                      // "Menu" (options: TMenuPanelBits)
+    LinkPage, LinkAnchor, LinkURL, LinkTarget, LinkConditions, LinkLayout, LinkFormButton, // "Link"
+    HiddenValue,                                                 // "Hidden"
+    OleTransparent,                                              // "OLE"
+    SelectType, SelectMultiple,                                  // "List"
+    HTMLText, HTMLContainer,                                     // "HTML"
+    FileLinked, FileUsage, FileLoop,                             // "File"
     Count
 };
 
@@ -104,6 +119,42 @@ inline const char* const EdgeCaptions[] = {"All", "Top", "Bottom", "Left", "Righ
 // The blur effect the "Effect" tab edits.
 enum class TBlurChoice : std::uint8_t { OuterShadow, InnerShadow, OuterGlow, InnerGlow, Blur };
 inline const char* const BlurCaptions[] = {"Outer shadow", "Inner shadow", "Outer glow", "Inner glow", "Blur"};
+
+// Bits of TPanelProp::LinkConditions, one per "Down State Conditions" box.
+enum : int {
+    lcbAutomatic = 1, lcbAlwaysDown = 2, lcbMouseClick = 4, lcbActivated = 8, lcbMouseOver = 16, lcbActiveMenu = 32
+};
+// Bits of TPanelProp::MenuOptions, one per check box of the "Menu" tab.
+enum : int {
+    mcbAutomatic = 1, mcbInline = 2, mcbResumeOpen = 4, mcbHorizontal = 8, mcbStatic = 16, mcbSlide = 32, mcbAfter = 64
+};
+
+class TplFile;
+class TplLink;
+class TplMenu;
+class TplPage;
+class TplPageControl;
+class TplSelect;
+
+// "1023 Byte", "1.5 KB", "1.50 MB", "2.00 GB"; "(File not found)" for a negative size.
+QString FileSizeText(qint64 bytes);
+// The rich text of the "File" tab's information box.
+QString FileInformationHtml(const TplFile& file);
+// Loads a file into the element as the "File" tab does: linked or embedded as
+// the element says, usage from a ".swf" or ".js" extension, renamed after the file.
+void LoadFileElement(TplFile& file, const QString& path);
+// The menu whose options a menu follows (itself when it is not automatic).
+const TplMenu* MenuAutoSource(const TplMenu& menu);
+// The page control and menu the "Pages" and "Menu" tabs show for an element.
+TplPageControl* PagesControlOf(TplCustomPanel* e);
+TplMenu* MenuOf(TplCustomPanel* e);
+// Moves a page of its control one place (delta -1 or +1), wrapping around.
+void MovePage(TplPageControl& control, TplPage* page, int delta);
+// Left positions that spread objects of these lefts and widths evenly between
+// the outermost ones (in the given order).
+std::vector<int> EqualDistances(const std::vector<int>& starts, const std::vector<int>& sizes);
+// The preselected entry (1-based) of a "A|*.a|B|*.b" filter for an extension.
+int FilterIndexFor(const QString& filter, const QString& extension);
 
 class TPanelModel {
 public:
@@ -181,10 +232,37 @@ public:
     bool someInheritEffects() const;
     void duplicateInheritedEffects();
 
+    // ---- Element tabs (panelmodel_element.cpp)
+    // Names for the "Link to page" and "Within page" lists; the stored name
+    // of a missing target (shown in grey) or empty.
+    QStringList linkPageCandidates() const;
+    QStringList linkAnchorCandidates() const;
+    QString missingLinkName(TPanelProp prop) const;
+    // "Pages": the lead's control; add, delete, move a page (none record a step).
+    TplPage* addPage();
+    void deletePage(TplPage* page);
+    // "List": items of the lead select, copied into the other selected selects.
+    int addSelectItem();
+    int deleteSelectItem(int index); // the index chosen afterwards (-1: none)
+    int moveSelectItem(int index, int delta);
+    void setSelectItem(int index, const QString* text, const QString* value, const bool* selected);
+    // "Menu": selected menus that follow another menu; copies its options into them.
+    std::vector<TplMenu*> menusFollowingOthers() const;
+    void duplicateMenuEffects();
+    // "Open Menu By": the links of the document and the one that opens the lead menu.
+    QStringList menuOpenerCandidates() const;
+    void setMenuOpener(const QString& linkName);
+    // "File": loads a file into every selected file element.
+    void loadFile(const QString& path);
+
     // ---- Undo: forwards to the session (nothing without one).
     void record(const QString& caption, TRecordMode mode);
 
 private:
+    TPanelValue elementValue(TPanelProp prop) const;
+    bool elementEnabled(TPanelProp prop) const;
+    void elementWrite(TPanelProp prop, const TPanelValue& v);
+    template <class T> std::vector<T*> selected() const;
     const TTransformations* shownEffects() const;
     const TBlurEffect* shownBlur() const;
     static TBlurEffect* blurOf(TTransformations* fx, TBlurChoice b);
