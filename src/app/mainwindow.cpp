@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "platform/savefile.h"
 
 #include "app/canvas.h"
 #include "app/docwindow.h"
@@ -16,6 +17,7 @@
 #include "elements/pllink.h"
 #include "elements/plpage.h"
 #include "generator/driver.h"
+#include "generator/credentials.h"
 #include "generator/publish.h"
 #include "model/messages.h"
 #include "model/painting.h"
@@ -99,6 +101,8 @@ TplMainForm::TplMainForm(QWidget* parent) : QMainWindow(parent) {
     TplPage::setDesignGrid(AppSettings().GridX, AppSettings().GridY, AppSettings().GridDisplay);
     // Read whatever the setting: a run with smart publishing off must not wipe the file at exit.
     AppSmartRegister().load(SmartRegisterPath());
+    // A password still stored in a document moves to the credential store when it is saved.
+    InstallPasswordSaveHook();
     resize(1100, 780);
     updateCommands();
 }
@@ -1046,11 +1050,9 @@ void TplMainForm::download(const QString& url) {
             QMessageBox::critical(this, msg("DLG_ERROR"), reply->errorString());
             return;
         }
-        QSaveFile f(target);
-        const QByteArray body = reply->readAll();
-        if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || !f.commit()) {
-            QMessageBox::critical(this, msg("DLG_ERROR"), msg("SAVETOERROR", {target}) + QStringLiteral(":\n") +
-                                                              f.errorString());
+        QString why;
+        if (!SaveFileAtomic(target, reply->readAll(), &why)) {
+            QMessageBox::critical(this, msg("DLG_ERROR"), msg("SAVETOERROR", {target}) + QStringLiteral(":\n") + why);
             return;
         }
         // The file stays where the user saved it.

@@ -4,6 +4,7 @@
 #include "documents/session.h"
 #include "elements/htmlrout.h"
 #include "elements/plpage.h"
+#include "generator/credentials.h"
 #include "generator/publish.h"
 #include "model/messages.h"
 #include "platform/opener.h"
@@ -29,6 +30,13 @@
 namespace pl {
 
 SmartRegister& AppSmartRegister() {
+    // The editor sets the register up as it starts; that is also when saving
+    // learns to keep passwords out of documents.
+    static const bool hooked = [] {
+        InstallPasswordSaveHook();
+        return true;
+    }();
+    (void)hooked;
     static SmartRegister reg;
     return reg;
 }
@@ -61,10 +69,14 @@ public:
     bool setBinary(bool binary, QString& error) override {
         return call([&] { return m_inner->setBinary(binary, error); });
     }
-    bool transmit(const QString& localPath, const QString& remoteName, QString& error) override {
-        return call([&] { return m_inner->transmit(localPath, remoteName, error); });
+    bool transmit(const QString& localPath, const QString& remoteName, QString& error,
+                  const std::function<bool(qint64)>& progress) override {
+        return call([&] { return m_inner->transmit(localPath, remoteName, error, progress); });
     }
     void abort() override { m_inner->abort(); }
+    QString rootFolder() const override { return m_inner->rootFolder(); }
+    ServerIdentity refusedIdentity() const override { return m_inner->refusedIdentity(); }
+    void trust(const ServerIdentity& identity) override { m_inner->trust(identity); }
 
 private:
     template <class F>
@@ -99,7 +111,7 @@ TPublishLog::TPublishLog(QWidget* parent) : QDialog(parent) {
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0); // a transfer has no known length: a busy indicator
+    m_progress->setRange(0, 0); // until the sizes are known: a busy indicator
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(14);
     m_progress->setVisible(false);
@@ -154,6 +166,7 @@ void TPublishLog::present() {
 void TPublishLog::stop() {
     if (!m_busy) return;
     m_stopRequested = true;
+    if (m_stopFlag) m_stopFlag->store(true); // also ends a transfer under way
     m_stop->setEnabled(false); // the operation under way ends first
 }
 
@@ -194,6 +207,36 @@ bool TPublishLog::run(TDocumentSession& session) {
         if (self) self->addLine(line);
     };
     options.stopRequested = [self] { return !self || self->m_stopRequested; };
+    m_stopFlag = options.stop;
+    // Progress comes from the transfer's thread: shown through the event loop.
+    options.progress = [self](const PublishProgress& p) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, p] {
+                if (!self) return;
+                // In kilobytes, so large sites fit the bar's int range.
+                self->m_progress->setRange(0, int(std::max<qint64>(1, p.bytesTotal / 1024)));
+                self->m_progress->setValue(int(p.bytesDone / 1024));
+                self->m_progress->setFormat(QStringLiteral("%1 / %2 files").arg(p.filesDone).arg(p.filesTotal));
+                self->m_progress->setTextVisible(true);
+            },
+            Qt::QueuedConnection);
+    };
+    options.askPassword = [self](const FtpAddress& a) {
+        bool ok = false;
+        const QString password = QInputDialog::getText(self, tr("Password"),
+                                                       tr("Password for %1@%2:").arg(a.user, a.host), QLineEdit::Password, {}, &ok);
+        if (ok && !password.isEmpty()) CredentialStore().setPassword(CredentialKey(a), password);
+        return ok ? password : QString();
+    };
+    options.confirmIdentity = [self](const ServerIdentity& id) {
+        const QString what = id.kind == ServerIdentity::HostKey
+                                 ? tr("The SSH host key of %1 is not known.\n\nFingerprint: %2\n\nTrust this key and remember it?")
+                                 : tr("The certificate of %1 cannot be verified.\n\nSHA-256 fingerprint: %2\n\nTrust this "
+                                      "certificate for this site and remember it?");
+        return QMessageBox::warning(self, tr("Publish"), what.arg(id.site, id.fingerprint), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
 
     PublishResult result;
     try {
@@ -206,6 +249,9 @@ bool TPublishLog::run(TDocumentSession& session) {
         options.log(QString::fromLocal8Bit(e.what()));
     }
     if (!self) return result.ok;
+    m_stopFlag.reset();
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
 
     // Publishing that did not finish says so: the log never ends on a line
     // that reads like success after an error. An empty site is its own answer.
@@ -223,6 +269,12 @@ TPublishFTP::TPublishFTP(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("FTP Settings"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
+    m_scheme = new QComboBox(this);
+    m_scheme->setObjectName(QStringLiteral("eProtocol"));
+    m_scheme->addItem(tr("FTP"), QStringLiteral("ftp"));
+    m_scheme->addItem(tr("FTPS (FTP over TLS)"), QStringLiteral("ftps"));
+    m_scheme->addItem(tr("SFTP (SSH)"), QStringLiteral("sftp"));
+    connect(m_scheme, &QComboBox::currentIndexChanged, this, &TPublishFTP::refresh);
     m_host = new QComboBox(this);
     m_host->setObjectName(QStringLiteral("eHost"));
     m_host->setEditable(true);
@@ -248,6 +300,7 @@ TPublishFTP::TPublishFTP(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* e : {m_port, m_user, m_password, m_folder}) connect(e, &QLineEdit::textChanged, this, &TPublishFTP::refresh);
 
     auto* form = new QFormLayout;
+    form->addRow(tr("Protocol:"), m_scheme);
     form->addRow(tr("Host:"), m_host);
     form->addRow(tr("Port:"), m_port);
     form->addRow(tr("User:"), m_user);
@@ -295,10 +348,17 @@ bool TPublishFTP::edit(QWidget* parent, QString& address, const QStringList& ope
 
 void TPublishFTP::fillFrom(const QString& address, bool withPassword) {
     const TUrlParts u = SplitUrl(address);
+    const FtpAddress a = ParseFtpAddress(address);
+    const int scheme = m_scheme->findData(a.scheme);
+    m_scheme->setCurrentIndex(scheme < 0 ? 0 : scheme);
+    // A password the address does not carry may be in the store.
+    QString password = u.password;
+    if (withPassword && password.isEmpty() && !address.isEmpty() && a.error.isEmpty() && a.hasUser)
+        password = CredentialStore().password(CredentialKey(a)).value_or(QString());
     m_host->setEditText(u.host);
     m_port->setText(u.port ? QString::number(u.port) : QString());
     m_user->setText(u.user);
-    if (withPassword) m_password->setText(u.password);
+    if (withPassword) m_password->setText(password);
     QString folder = u.path;
     while (folder.startsWith(QLatin1Char('/'))) folder.remove(0, 1);
     while (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
@@ -312,7 +372,7 @@ void TPublishFTP::setAddress(const QString& address, const QStringList& openAddr
         const QString host = SplitUrl(a).host;
         if (host.isEmpty() || m_host->findText(host, Qt::MatchFixedString) >= 0) continue;
         m_host->addItem(host);
-        m_openAddresses << a;
+        m_openAddresses << AddressWithoutPassword(a); // another document's password stays with it
     }
     fillFrom(address, true);
     refresh();
@@ -334,8 +394,8 @@ void TPublishFTP::reset() {
 
 QString TPublishFTP::address() const {
     QString address, error;
-    if (!BuildFtpAddress(m_host->currentText(), m_port->text(), m_user->text(), m_password->text(), m_folder->text(),
-                         address, error))
+    if (!BuildFtpAddress(m_scheme->currentData().toString(), m_host->currentText(), m_port->text(), m_user->text(),
+                         m_folder->text(), address, error))
         return {};
     return address;
 }
@@ -344,15 +404,15 @@ QString TPublishFTP::addressText() const {
     if (m_host->currentText().trimmed().isEmpty()) return tr("[host name required]");
     const QString a = address();
     if (a.isEmpty()) return tr("[invalid port number]");
-    return QStringLiteral("=> ") + MaskedFtpAddress(a);
+    return QStringLiteral("=> ") + a;
 }
 
 void TPublishFTP::refresh() { m_result->setText(addressText()); }
 
 bool TPublishFTP::validate(QString& address) {
     QString error;
-    if (BuildFtpAddress(m_host->currentText(), m_port->text(), m_user->text(), m_password->text(), m_folder->text(),
-                        address, error))
+    if (BuildFtpAddress(m_scheme->currentData().toString(), m_host->currentText(), m_port->text(), m_user->text(),
+                        m_folder->text(), address, error))
         return true;
     QMessageBox::warning(this, windowTitle(), error);
     m_port->setFocus();
@@ -361,20 +421,27 @@ bool TPublishFTP::validate(QString& address) {
 
 void TPublishFTP::accept() {
     QString address;
-    if (validate(address)) QDialog::accept();
+    if (!validate(address)) return;
+    // The address goes into the document; the password only to the user's store.
+    const QString password = m_password->text();
+    if (!password.isEmpty()) {
+        QString error;
+        if (!CredentialStore().setPassword(CredentialKey(ParseFtpAddress(address)), password, &error)) {
+            QMessageBox::warning(this, windowTitle(), error);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 void TPublishFTP::openRemoteDirectory() {
     QString address;
     if (!validate(address)) return;
-    // The password is left out: it would be visible in the handler's command
-    // line; the FTP program asks for it.
-    QString withoutPassword;
-    QString error;
-    BuildFtpAddress(m_host->currentText(), m_port->text(), m_user->text(), QString(), m_folder->text(), withoutPassword,
-                    error);
+    // The address never holds the password: it would be visible in the
+    // handler's command line; the FTP program asks for it.
     OpenRequest request;
-    request.target = withoutPassword;
+    request.target = address;
+    QString error;
     if (!LaunchViewer(request, error)) QMessageBox::warning(this, windowTitle(), error);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +64,7 @@ private:
     QPushButton* m_close;
     bool m_busy = false;
     bool m_stopRequested = false;
+    std::shared_ptr<std::atomic<bool>> m_stopFlag;
 };
 
 // The FTP settings: host, port, user, password and folder of an address.
@@ -88,6 +91,7 @@ public:
     void openRemoteDirectory();
     void accept() override;
 
+    QComboBox* schemeField() const { return m_scheme; }
     QComboBox* hostField() const { return m_host; }
     QLineEdit* portField() const { return m_port; }
     QLineEdit* userField() const { return m_user; }
@@ -101,6 +105,7 @@ private:
     void pickHost(int index);
     void fillFrom(const QString& address, bool withPassword);
 
+    QComboBox* m_scheme;
     QComboBox* m_host;
     QLineEdit* m_port;
     QLineEdit* m_user;

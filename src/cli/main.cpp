@@ -1,53 +1,56 @@
 // pageloom: with a verb it works headless; the editor comes with the widgets front end.
+#include "cli/args.h"
+#include "cli/render.h"
+
+#include "app/mainwindow.h"
 #include "documents/dump.h"
 #include "documents/pagecontainer.h"
 #include "generator/driver.h"
+#include "generator/credentials.h"
 #include "generator/publish.h"
-#include "render.h"
-#include "app/mainwindow.h"
-#include "model/resolve.h"
+#include "cli/publishprompt.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
+#include "model/resolve.h"
+#include "platform/savefile.h"
 #include "stream/objectstream.h"
 
 #include <QFile>
-#include <functional>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
+
+#ifndef PAGELOOM_VERSION
+#define PAGELOOM_VERSION "0.1"
+#endif
 
 using namespace pl;
+using cli::ParsedArgs;
+using cli::VerbSpec;
 
 namespace {
-
-const char* usage =
-    "Usage: pageloom VERB [ARGS]\n"
-    "\n"
-    "Verbs:\n"
-    "  build DOC [-o DIR] [--compact]    generate the web site; prints warnings and the main page\n"
-    "  check DOC                          read a document and list the problems found\n"
-    "  convert IN OUT --to text|binary|resource\n"
-    "                                     convert a component stream between its forms\n"
-    "                                     (binary = the bare \"TPF0\" object)\n"
-    "  dump DOC --layout                  print the element tree with boxes and alignment\n"
-    "  dump DOC --styles NAME             print the style report of an element\n"
-    "  publish DOC [-o DIR] [--no-smart] [--active]\n"
-    "                                     generate the site and upload it to the main page's\n"
-    "                                     FTP address, leaving out files the server already has\n"
-    "  render DOC -o PNG [--state normal|over|down|overdown] [--test-mode]\n"
-    "                                     paint the root page as the editor shows it\n"
-    "  save DOC OUT                       read a document and write it back as OUT\n"
-    "  --help                             show this text\n";
 
 void out(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout); }
 void err(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
+// Exit codes: 1 the work failed, 2 the command line was wrong, 3 (check) the
+// document read with errors.
+constexpr int Failed = 1, BadUsage = 2, ReadWithErrors = 3;
+
+int usageError(const char* verb, const QString& why) {
+    err(cli::UsageErrorLine(verb, why));
+    return BadUsage;
+}
+
 QString cannotRead(const QString& path, const QString& why) {
     return msg("READFROMERROR", {path}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why;
+}
+
+QString cannotWrite(const QString& path, const QString& why) {
+    return msg("SAVETOERROR", {path}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why;
 }
 
 // Reads a document for a verb; a read that fails is reported and answers false.
@@ -73,194 +76,256 @@ bool readAll(const QString& path, QByteArray& data, QString& why) {
         return false;
     }
     data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        why = f.errorString();
+        return false;
+    }
     return true;
 }
 
-int cmdCheck(const QStringList& args) {
-    if (args.size() != 1) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
-    const QString path = args[0];
+// The report is the verb's output (stdout); a document that cannot be read at all is an error.
+int cmdCheck(const ParsedArgs& a) {
+    const QString path = a.operands[0];
     TPageContainer doc;
     TWarnings errors;
     try {
         doc.loadFromFile(path, errors);
     } catch (const PlError& e) {
-        out(cannotRead(path, e.text()));
-        return 1;
+        err(cannotRead(path, e.text()));
+        return Failed;
     }
     out(msg("READERRORCOUNT", {QString::number(errors.lineCount()), path}));
     for (const QString& line : errors.lines()) out(line);
-    return 0;
+    return errors.lineCount() > 0 ? ReadWithErrors : 0;
 }
 
-int cmdSave(const QStringList& args) {
-    if (args.size() != 2) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
+int cmdSave(const ParsedArgs& a) {
     TPageContainer doc;
     TWarnings errors;
-    if (!loadDocument(args[0], doc, errors)) return 1;
+    if (!loadDocument(a.operands[0], doc, errors)) return Failed;
     try {
-        doc.saveToFile(args[1]);
+        doc.saveToFile(a.operands[1]);
     } catch (const PlError& e) {
         err(e.text());
-        return 1;
+        return Failed;
     }
     return 0;
 }
 
-int cmdDump(const QStringList& args) {
-    const bool layout = args.size() == 2 && args[1] == QLatin1String("--layout");
-    const bool styles = args.size() == 3 && args[1] == QLatin1String("--styles");
-    if (!layout && !styles) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
+int cmdDump(const ParsedArgs& a) {
+    const bool layout = a.has("layout"), styles = a.has("styles");
+    if (layout == styles) return usageError("dump", QStringLiteral("give one of --layout and --styles NAME"));
     TPageContainer doc;
     TWarnings errors;
-    if (!loadDocument(args[0], doc, errors, true)) return 1;
+    if (!loadDocument(a.operands[0], doc, errors, true)) return Failed;
     if (layout) {
         std::fputs(LayoutDump(doc).toUtf8().constData(), stdout);
         return 0;
     }
-    auto* e = dynamic_cast<TplCustomPanel*>(doc.findComponent(args[2]));
+    auto* e = dynamic_cast<TplCustomPanel*>(doc.findComponent(a.value("styles")));
     if (!e) {
-        err(QStringLiteral("No element named \"%1\" in %2").arg(args[2], args[0]));
-        return 1;
+        err(QStringLiteral("No element named \"%1\" in %2").arg(a.value("styles"), a.operands[0]));
+        return Failed;
     }
     out(StyleReport(*e->style()));
     return 0;
 }
 
-// DOC, "-o DIR" and the verb's own flags (`flag` answers whether it knew
-// one); false, after printing the usage, when the arguments do not fit.
-bool documentArguments(const QStringList& args, QString& docPath, QString& outputFolder,
-                       const std::function<bool(const QString&)>& flag) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size())
-            outputFolder = args[++i];
-        else if (flag(args[i]))
-            continue;
-        else if (docPath.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
-            docPath = args[i];
-        else {
-            docPath.clear(); // an argument the verb does not take
-            break;
-        }
-    }
-    if (docPath.isEmpty()) err(QString::fromLatin1(usage));
-    return !docPath.isEmpty();
-}
-
-int cmdBuild(const QStringList& args) {
+int cmdBuild(const ParsedArgs& a) {
     GenerationOptions options;
-    QString docPath;
-    const auto flag = [&](const QString& a) {
-        if (a != QLatin1String("--compact")) return false;
-        options.compact = true;
-        return true;
-    };
-    if (!documentArguments(args, docPath, options.outputFolder, flag)) return 2;
+    options.compact = a.has("compact");
+    options.outputFolder = a.value("output");
+    if (a.has("output") && options.outputFolder.isEmpty())
+        return usageError("build", QStringLiteral("option '--output' needs a folder"));
+    const QString docPath = a.operands[0];
     TPageContainer doc;
     TWarnings errors;
-    if (!loadDocument(docPath, doc, errors)) return 1;
+    if (!loadDocument(docPath, doc, errors)) return Failed;
     const GenerationResult r = Generate(doc, options);
+    // Said every time: a document may name a folder of its own.
+    if (!r.outputFolder.isEmpty()) err(QStringLiteral("Output folder: %1").arg(r.outputFolder));
     for (const QString& w : r.warnings.lines()) err(w);
     if (!r.ok) {
         err(r.error);
-        return 1;
+        return Failed;
+    }
+    if (r.mainPage.isEmpty() || !QFileInfo(r.mainPage).isFile()) {
+        err(QStringLiteral("The main page was not written: %1 has no page to build").arg(docPath));
+        return Failed;
     }
     out(r.mainPage);
     return 0;
 }
 
-int cmdPublish(const QStringList& args) {
+// The message table points at the editor's options dialog; here the way is an option.
+QString forCommandLine(const QString& line) {
+    const QString pattern = messageText("FTPLOG_SAVING");
+    const qsizetype cut = pattern.lastIndexOf(QLatin1String(". "));
+    if (cut < 0) return line;
+    const QString menuSentence = pattern.mid(cut + 2);
+    if (!menuSentence.contains(QLatin1String(" | ")) || !line.endsWith(menuSentence)) return line;
+    return line.left(line.size() - menuSentence.size()) +
+           QStringLiteral("Run pageloom publish with --no-smart to upload every file.");
+}
+
+int cmdPublish(const ParsedArgs& a) {
     PublishOptions options;
-    QString docPath;
-    const auto flag = [&](const QString& a) {
-        if (a == QLatin1String("--no-smart"))
-            options.smart = false;
-        else if (a == QLatin1String("--active"))
-            options.passive = false;
-        else
-            return false;
-        return true;
-    };
-    if (!documentArguments(args, docPath, options.outputFolder, flag)) return 2;
+    options.smart = !a.has("no-smart");
+    options.passive = !a.has("active");
+    options.outputFolder = a.value("output");
+    if (a.has("output") && options.outputFolder.isEmpty())
+        return usageError("publish", QStringLiteral("option '--output' needs a folder"));
+    const QString docPath = a.operands[0];
     TPageContainer doc;
     TWarnings errors;
-    if (!loadDocument(docPath, doc, errors)) return 1;
+    if (!loadDocument(docPath, doc, errors)) return Failed;
     // The register is always read, so a run without smart publishing keeps what earlier runs stored.
     SmartRegister reg;
     const QString registerPath = SmartRegisterPath();
     reg.load(registerPath);
-    options.log = [](const QString& line) { out(line); };
+    // The flow logs progress and, when it stops, the reason as its last line:
+    // each line is held back until the next one shows it was not the last.
+    QString pending;
+    bool anyLine = false;
+    options.log = [&](const QString& line) {
+        if (anyLine) out(pending);
+        pending = forCommandLine(line);
+        anyLine = true;
+    };
+    const bool batch = a.has("batch");
+    if (a.has("password-stdin")) options.password = ReadPasswordLine(stdin);
+    if (!batch) {
+        options.askPassword = [](const FtpAddress& to) { return AskPasswordOnTerminal(to); };
+        options.confirmIdentity = [](const ServerIdentity& id) { return ConfirmIdentityOnTerminal(id); };
+    }
+    if (::isatty(2)) options.progress = ShowProgressOnTerminal;
     const std::unique_ptr<FtpClient> client = MakeCurlFtpClient();
     const PublishResult r = Publish(doc, *client, reg, options);
-    if (!reg.save(registerPath)) err(msg("SAVETOERROR", {registerPath}));
-    return r.ok ? 0 : 1;
+    if (options.progress) std::fputs("\n", stderr);
+    if (anyLine) (r.ok ? out : err)(pending);
+    // An older document kept the password in its address: it goes to the
+    // user's store and the document is written without it.
+    if (errors.lineCount() == 0) {
+        QString why;
+        CredentialStore store;
+        if (MovePasswordToStore(doc, store, &why)) {
+            try {
+                doc.saveToFile(docPath);
+                err(QStringLiteral("The password was moved from the document to %1").arg(store.path()));
+            } catch (const PlError& e) {
+                err(e.text());
+            }
+        } else if (!why.isEmpty()) {
+            err(why);
+        }
+    }
+    QString why;
+    if (!reg.save(registerPath, &why)) {
+        err(cannotWrite(registerPath, why));
+        return Failed;
+    }
+    return r.ok ? 0 : Failed;
 }
 
-int cmdConvert(const QStringList& args) {
-    if (args.size() != 4 || args[2] != QLatin1String("--to")) {
-        err(QString::fromLatin1(usage));
-        return 2;
-    }
-    const QString to = args[3];
+int cmdConvert(const ParsedArgs& a) {
+    const QString in = a.operands[0], target = a.operands[1];
+    const QString to = a.value("to");
+    static const QStringList forms = {QStringLiteral("text"), QStringLiteral("binary"), QStringLiteral("resource")};
+    if (!a.has("to")) return usageError("convert", QStringLiteral("missing --to text|binary|resource"));
+    if (!forms.contains(to))
+        return usageError("convert", QStringLiteral("unknown form '%1' for --to: use text, binary or resource").arg(to));
     QByteArray data;
     QString why;
-    if (!readAll(args[0], data, why)) {
-        err(cannotRead(args[0], why));
-        return 1;
+    if (!readAll(in, data, why)) {
+        err(cannotRead(in, why));
+        return Failed;
     }
     std::string result;
     try {
-        const std::string_view in(data.constData(), std::size_t(data.size()));
+        const std::string_view bytes(data.constData(), std::size_t(data.size()));
         stream::ObjectNode node;
-        if (stream::looksLikeText(in))
-            node = stream::readText(in);
-        else if (in.substr(0, 4) == "TPF0")
-            node = stream::readBinary(in);
+        if (stream::looksLikeText(bytes))
+            node = stream::readText(bytes);
+        else if (bytes.substr(0, 4) == "TPF0")
+            node = stream::readBinary(bytes);
         else
-            node = stream::readBinary(stream::unwrapResource(in));
+            node = stream::readBinary(stream::unwrapResource(bytes));
         if (to == QLatin1String("text"))
             result = stream::writeText(node);
         else if (to == QLatin1String("binary"))
             result = stream::writeBinary(node);
-        else if (to == QLatin1String("resource")) {
+        else {
             std::string cls = node.className;
             for (char& ch : cls)
                 if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
             result = stream::wrapResource(stream::writeBinary(node), cls);
-        } else {
-            err(QStringLiteral("Unknown form \"%1\": use text, binary or resource").arg(to));
-            return 2;
         }
     } catch (const stream::StreamError& e) {
-        err(cannotRead(args[0], QString::fromUtf8(e.what())));
-        return 1;
+        err(cannotRead(in, QString::fromUtf8(e.what())));
+        return Failed;
     }
-    QSaveFile f(args[1]);
-    if (!f.open(QIODevice::WriteOnly) || f.write(result.data(), qint64(result.size())) != qint64(result.size()) ||
-        !f.commit()) {
-        err(msg("SAVETOERROR", {args[1]}) + QLatin1Char('\n') + f.errorString());
-        return 1;
+    if (!SaveFileAtomic(target, QByteArray::fromRawData(result.data(), qsizetype(result.size())), &why)) {
+        err(cannotWrite(target, why));
+        return Failed;
     }
     return 0;
 }
 
-} // namespace
+struct Verb {
+    VerbSpec spec;
+    int (*run)(const ParsedArgs&);
+};
 
-namespace {
+const cli::OptionSpec outputFolder{"output", 'o', "DIR"};
 
-bool isVerb(const QString& a) {
-    static const QStringList verbs = {QStringLiteral("check"), QStringLiteral("convert"), QStringLiteral("save"),
-                                      QStringLiteral("dump"), QStringLiteral("build"), QStringLiteral("publish"),
-                                      QStringLiteral("render")};
-    return verbs.contains(a);
+// The table the usage, the parser and the dispatch share.
+const std::vector<Verb>& verbs() {
+    static const std::vector<Verb> table = {
+        {{"build", {"DOC"}, {outputFolder, {"compact"}}, "DOC [-o|--output DIR] [--compact]",
+          "generate the web site; prints the output folder, the warnings and the main page.\n"
+          "Without -o the site goes to the folder the document names, below the preview folder"},
+         cmdBuild},
+        {{"check", {"DOC"}, {}, "DOC",
+          "read a document and list the problems found; exits 0 when there are none,\n"
+          "3 when it read with errors, 1 when it cannot be read"},
+         cmdCheck},
+        {{"convert", {"IN", "OUT"}, {{"to", 0, "FORM"}}, "IN OUT --to text|binary|resource",
+          "convert a component stream between its forms (binary = the bare \"TPF0\" object)"},
+         cmdConvert},
+        {{"dump", {"DOC"}, {{"layout"}, {"styles", 0, "NAME"}}, "DOC --layout | --styles NAME",
+          "print the element tree with boxes and alignment, or the style report of an element"},
+         cmdDump},
+        {{"publish", {"DOC"}, {outputFolder, {"no-smart"}, {"active"}, {"password-stdin"}, {"batch"}},
+          "DOC [-o|--output DIR] [--no-smart] [--active] [--password-stdin] [--batch]",
+          "generate the site and upload it to the main page's ftp://, ftps:// or sftp:// address,\n"
+          "leaving out files the server already has (--no-smart sends every file; --active uses\n"
+          "active FTP; --password-stdin reads the password from the first input line; --batch\n"
+          "never asks: a missing password or an unknown server certificate or host key fails)"},
+         cmdPublish},
+        {RenderVerb(), cmdRender},
+        {{"save", {"DOC", "OUT"}, {}, "DOC OUT", "read a document and write it back as OUT"}, cmdSave},
+    };
+    return table;
+}
+
+const Verb* findVerb(const QString& name) {
+    for (const Verb& v : verbs())
+        if (name == QLatin1String(v.spec.name)) return &v;
+    return nullptr;
+}
+
+QString usage() {
+    QString text = QStringLiteral("Usage: pageloom VERB [ARGS]\n"
+                                  "       pageloom [DOC...] [--new-instance]   (the editor; needs a display)\n"
+                                  "\nVerbs:\n");
+    for (const Verb& v : verbs()) {
+        text += QStringLiteral("  %1 %2\n").arg(QLatin1String(v.spec.name), QLatin1String(v.spec.synopsis));
+        for (const QString& line : QString::fromLatin1(v.spec.summary).split(QLatin1Char('\n')))
+            text += QStringLiteral("      ") + line + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\n  --help, -h       show this text (pageloom VERB --help: that verb's usage)\n"
+                           "  --version        show the version\n");
+    return text;
 }
 
 bool hasDisplay() {
@@ -275,10 +340,10 @@ int main(int argc, char** argv) {
     // No verb: the editor, with the documents named (or none).
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool document = first.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive) ||
-                          (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !isVerb(first) &&
+                          (!first.isEmpty() && !first.startsWith(QLatin1Char('-')) && !findVerb(first) &&
                            QFileInfo(first).isFile());
-    if ((argc == 1 || document || first == QLatin1String("--new-instance")) && hasDisplay())
-        return pl::RunEditor(argc, argv);
+    const bool editor = argc == 1 || document || first == QLatin1String("--new-instance");
+    if (editor && hasDisplay()) return pl::RunEditor(argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -291,23 +356,41 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        std::fputs(usage, args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        std::fputs(usage().toUtf8().constData(), stderr);
+        return BadUsage;
     }
-    const QString verb = args.takeFirst();
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        std::fputs(usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (args[0] == QLatin1String("--version")) {
+        out(QStringLiteral("pageloom " PAGELOOM_VERSION));
+        return 0;
+    }
+    if (editor) // a document or --new-instance, but nowhere to show the editor
+        return usageError(nullptr, QStringLiteral("the editor needs a display; without one give a verb"));
+    const QString name = args.takeFirst();
+    const Verb* verb = findVerb(name);
+    if (!verb) {
+        if (name.startsWith(QLatin1Char('-'))) return usageError(nullptr, QStringLiteral("unknown option '%1'").arg(name));
+        return usageError(nullptr, QStringLiteral("unknown verb '%1'").arg(name));
+    }
+    ParsedArgs parsed;
+    QString why;
+    switch (cli::ParseArguments(verb->spec, args, parsed, why)) {
+    case cli::ParseResult::Help:
+        std::fputs(cli::VerbUsage(verb->spec).toUtf8().constData(), stdout);
+        return 0;
+    case cli::ParseResult::Error:
+        return usageError(verb->spec.name, why);
+    case cli::ParseResult::Ok:
+        break;
+    }
     try {
-        if (verb == QLatin1String("check")) return cmdCheck(args);
-        if (verb == QLatin1String("convert")) return cmdConvert(args);
-        if (verb == QLatin1String("save")) return cmdSave(args);
-        if (verb == QLatin1String("dump")) return cmdDump(args);
-        if (verb == QLatin1String("build")) return cmdBuild(args);
-        if (verb == QLatin1String("publish")) return cmdPublish(args);
-        if (verb == QLatin1String("render")) return cmdRender(args);
+        return verb->run(parsed);
     } catch (const std::exception& e) {
         err(QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what()));
-        return 1;
+        return Failed;
     }
-    err(QStringLiteral("Unknown verb \"%1\"\n").arg(verb) + QString::fromLatin1(usage));
-    return 2;
 }

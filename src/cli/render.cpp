@@ -4,27 +4,31 @@
 #include "generator/warnings.h"
 #include "model/messages.h"
 #include "model/painting.h"
+#include "platform/savefile.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
+#include <QPainter>
 #include <cstdio>
 
 using namespace pl;
 
 namespace {
 
-const char* renderUsage =
-    "Usage: pageloom render DOC -o OUT.png [--state normal|over|down|overdown] [--test-mode]\n";
-
-void errLine(const QString& s) {
-    std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr);
-}
+void errLine(const QString& s) { std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stderr); }
 
 int usageError(const QString& why) {
-    errLine(why);
-    std::fputs(renderUsage, stderr);
+    errLine(cli::UsageErrorLine("render", why));
     return 2;
 }
+
+// The picture formats by file suffix.
+struct Format {
+    const char* suffix;
+    const char* qtName;
+};
+constexpr Format formats[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"jpeg", "JPEG"}};
 
 // The designer's forced state and test mode are process-wide; a render must
 // not leave them changed for whoever runs next in the same process.
@@ -39,39 +43,52 @@ struct ModeScope {
 
 } // namespace
 
+const cli::VerbSpec& RenderVerb() {
+    static const cli::VerbSpec spec{
+        "render", {"DOC"}, {{"output", 'o', "FILE"}, {"state", 0, "STATE"}, {"test-mode"}},
+        "DOC -o|--output FILE.png|FILE.jpg [--state normal|over|down|overdown] [--test-mode]",
+        "paint the root page as the editor shows it, as PNG or JPEG by the file name"};
+    return spec;
+}
+
 int cmdRender(const QStringList& args) {
-    QString doc, out;
-    int state = hsNormal;
-    bool testMode = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("-o")) {
-            if (++i >= args.size()) return usageError(QStringLiteral("-o needs a file name"));
-            out = args[i];
-        } else if (a == QLatin1String("--state")) {
-            if (++i >= args.size()) return usageError(QStringLiteral("--state needs a state"));
-            static const char* names[] = {"normal", "over", "down", "overdown"};
-            state = -1;
-            for (int s = 0; s < 4; ++s)
-                if (args[i] == QLatin1String(names[s])) state = s;
-            if (state < 0) return usageError(QStringLiteral("Unknown state \"%1\"").arg(args[i]));
-        } else if (a == QLatin1String("--test-mode")) {
-            testMode = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usageError(QStringLiteral("Unknown option \"%1\"").arg(a));
-        } else if (doc.isEmpty()) {
-            doc = a;
-        } else {
-            return usageError(QStringLiteral("Only one document can be rendered"));
-        }
+    cli::ParsedArgs parsed;
+    QString why;
+    switch (cli::ParseArguments(RenderVerb(), args, parsed, why)) {
+    case cli::ParseResult::Help:
+        std::fputs(cli::VerbUsage(RenderVerb()).toUtf8().constData(), stdout);
+        return 0;
+    case cli::ParseResult::Error:
+        return usageError(why);
+    case cli::ParseResult::Ok:
+        break;
     }
-    if (doc.isEmpty()) return usageError(QStringLiteral("No document given"));
-    if (out.isEmpty()) return usageError(QStringLiteral("No output file given (-o)"));
+    return cmdRender(parsed);
+}
+
+int cmdRender(const cli::ParsedArgs& args) {
+    const QString doc = args.operands.value(0), output = args.value("output");
+    if (output.isEmpty()) return usageError(QStringLiteral("missing -o FILE (a .png or .jpg file)"));
+    const QString stateName = args.has("state") ? args.value("state") : QStringLiteral("normal");
+    static const char* stateNames[] = {"normal", "over", "down", "overdown"};
+    int state = -1;
+    for (int s = 0; s < 4; ++s)
+        if (stateName == QLatin1String(stateNames[s])) state = s;
+    if (state < 0)
+        return usageError(
+            QStringLiteral("unknown state '%1' for --state: use normal, over, down or overdown").arg(stateName));
+    const QString suffix = QFileInfo(output).suffix().toLower();
+    const char* format = nullptr;
+    for (const Format& f : formats)
+        if (suffix == QLatin1String(f.suffix)) format = f.qtName;
+    if (!format)
+        return usageError(
+            QStringLiteral("cannot tell the picture format of '%1': name a .png, .jpg or .jpeg file").arg(output));
 
     ModeScope restore;
     // Set before reading: the elements take their state when loading ends.
     TplCustomPanel::setForcedState(state);
-    TplCustomPanel::setLiveMode(testMode);
+    TplCustomPanel::setLiveMode(args.has("test-mode"));
     TPageContainer container;
     TWarnings errors;
     try {
@@ -83,19 +100,40 @@ int cmdRender(const QStringList& args) {
     }
     if (errors.lineCount() > 0) {
         errLine(msg("READERRORCOUNT", {QString::number(errors.lineCount()), doc}));
-        for (const QString& line : errors.lines())
-            errLine(line);
+        for (const QString& line : errors.lines()) errLine(line);
     }
     TplPage* page = container.mainPage();
     if (!page) {
         errLine(QStringLiteral("%1 has no page").arg(doc));
         return 1;
     }
-    const QImage picture = RenderTree(*page).convertToFormat(QImage::Format_ARGB32);
-    QSaveFile f(out);
-    if (!f.open(QIODevice::WriteOnly) || !picture.save(&f, "PNG") || !f.commit()) {
-        errLine(msg("SAVETOERROR", {out}) + QLatin1Char('\n') + f.errorString());
+    // Far past any screen, and the painter's own limit: refused before memory and time go into it.
+    constexpr int maxSide = 32767;
+    if (page->width() > maxSide || page->height() > maxSide) {
+        errLine(QStringLiteral("The page of %1 is %2 x %3 pixels: too large to render (at most %4 on a side)")
+                    .arg(doc)
+                    .arg(page->width())
+                    .arg(page->height())
+                    .arg(maxSide));
         return 1;
     }
-    return 0;
+    QImage picture = RenderTree(*page).convertToFormat(QImage::Format_ARGB32);
+    if (qstrcmp(format, "JPEG") == 0) {
+        // JPEG has no transparency: what the page leaves clear shows white.
+        QImage flat(picture.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, picture);
+        picture = flat;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString why;
+    if (picture.isNull() || !picture.save(&buffer, format)) {
+        why = QStringLiteral("the picture could not be encoded as %1").arg(QLatin1String(format));
+    } else if (SaveFileAtomic(output, bytes, &why)) {
+        return 0;
+    }
+    errLine(msg("SAVETOERROR", {output}) + QLatin1Char('\n') + msg("SYSTEMERROR") + QStringLiteral(": ") + why);
+    return 1;
 }

@@ -1,4 +1,5 @@
 #include "documents/appsettings.h"
+#include "platform/savefile.h"
 
 #include "model/messages.h"
 #include "model/plpanel.h"
@@ -346,15 +347,8 @@ bool TAppSettings::write(const QString& path, const QString& lastFile, QString* 
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("Cannot create the folder ") + info.absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    const QByteArray bytes = ini.serialize();
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit()) return fail(file.errorString());
+    QString why;
+    if (!SaveFileAtomic(path, ini.serialize(), &why)) return fail(why);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "documents/externalize.h"
+#include "platform/savefile.h"
 
 #include "documents/pagecontainer.h"
 #include "model/messages.h"
@@ -87,9 +88,9 @@ bool ExecuteExternalize(const TExternalizePlan& plan, bool copyLinked, QString& 
             error = msg("SAVETOERROR", {item.target}) + QStringLiteral(":\n") + item.element->name();
             return false;
         }
-        QSaveFile f(item.target);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-            error = msg("SAVETOERROR", {item.target}) + QStringLiteral(":\n") + f.errorString();
+        QString why;
+        if (!SaveFileAtomic(item.target, bytes, &why)) {
+            error = msg("SAVETOERROR", {item.target}) + QStringLiteral(":\n") + why;
             return false;
         }
         item.image->setPath(storedPath ? storedPath(item.target) : item.target);

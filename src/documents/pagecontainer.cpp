@@ -3,11 +3,11 @@
 #include "documents/myreader.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pl {
 
@@ -141,12 +141,21 @@ void TPageContainer::loadFromFile(const QString& path, TWarnings& errors) {
     m_fileName = QFileInfo(path).absoluteFilePath();
 }
 
+namespace {
+TPageContainer::BeforeSaveHook& beforeSaveHook() {
+    static TPageContainer::BeforeSaveHook hook = nullptr;
+    return hook;
+}
+} // namespace
+
+void TPageContainer::setBeforeSaveHook(BeforeSaveHook hook) { beforeSaveHook() = hook; }
+
 void TPageContainer::saveToFile(const QString& path) {
+    if (BeforeSaveHook hook = beforeSaveHook()) hook(*this);
     const std::string text = toText();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !f.commit())
-        throw PlError(msg("SAVETOERROR", {path}) + QLatin1Char('\n') + f.errorString());
+    QString why;
+    if (!SaveFileAtomic(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &why))
+        throw PlError(msg("SAVETOERROR", {path}) + QLatin1Char('\n') + why);
     m_fileName = QFileInfo(path).absoluteFilePath();
 }
 

@@ -54,6 +54,10 @@ public:
     // Atomic: a failed save leaves the old file as it was. Throws PlError
     // (SAVETOERROR) on failure.
     void saveToFile(const QString& path);
+    // A step run on the document before every save (publishing moves a
+    // password out of the page's address there).
+    using BeforeSaveHook = void (*)(TPageContainer&);
+    static void setBeforeSaveHook(BeforeSaveHook hook);
 
 private:
     void clearContent();

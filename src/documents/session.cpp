@@ -1,4 +1,5 @@
 #include "documents/session.h"
+#include "platform/savefile.h"
 
 #include "documents/appsettings.h"
 #include "documents/designer.h"
@@ -10,6 +11,7 @@
 #include "model/painting.h"
 #include "stream/objectstream.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QSaveFile>
@@ -189,9 +191,15 @@ bool TDocumentSession::saveAsTemplate(const QString& name, const QString& folder
     }
     TplCustomPanel::setLiveMode(live);
     dropLooks();
-    QSaveFile png(base + QStringLiteral(".png"));
-    if (!png.open(QIODevice::WriteOnly) || !preview.save(&png, "PNG") || !png.commit()) {
-        m_host->showError(msg("SAVETOERROR", {base + QStringLiteral(".png")}) + QStringLiteral(":\r\n") + png.errorString());
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        preview.save(&buffer, "PNG");
+    }
+    QString why;
+    if (!SaveFileAtomic(base + QStringLiteral(".png"), pngBytes, &why)) {
+        m_host->showError(msg("SAVETOERROR", {base + QStringLiteral(".png")}) + QStringLiteral(":\r\n") + why);
         return false;
     }
     const QString fileName = m_doc->fileName();

@@ -1,11 +1,11 @@
 #include "elements/htmlrout.h"
 
 #include "model/messages.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -312,9 +312,8 @@ bool ReadWholeFile(const QString& name, QByteArray& bytes) {
 }
 
 void WriteWholeFile(const QString& name, const QByteArray& bytes) {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PlError(QStringLiteral("Cannot write %1: %2").arg(name, file.errorString()));
+    QString why;
+    if (!SaveFileAtomic(name, bytes, &why)) throw PlError(QStringLiteral("Cannot write %1: %2").arg(name, why));
 }
 
 // ---------------------------------------------------------------------------

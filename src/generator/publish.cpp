@@ -2,13 +2,15 @@
 
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
+#include "generator/credentials.h"
 #include "generator/driver.h"
 #include "model/messages.h"
+#include "platform/savefile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <curl/curl.h>
@@ -32,19 +34,52 @@ QString normalFolder(QString folder) {
 QString AnonymousFtpPassword() { return anonymousPassword(); }
 void SetAnonymousFtpPassword(const QString& password) { anonymousPassword() = password; }
 
+namespace {
+struct SchemeInfo {
+    const char* name;
+    int port;
+};
+// The schemes publishing speaks, with their default ports.
+constexpr SchemeInfo schemes[] = {{"ftp", 21}, {"ftps", 21}, {"sftp", 22}};
+const SchemeInfo* schemeInfo(const QString& name) {
+    for (const SchemeInfo& s : schemes)
+        if (name == QLatin1String(s.name)) return &s;
+    return nullptr;
+}
+} // namespace
+
+QStringList SupportedPublishSchemes() {
+    QStringList out;
+    for (const SchemeInfo& s : schemes) out << QString::fromLatin1(s.name);
+    return out;
+}
+
 FtpAddress ParseFtpAddress(const QString& url) {
-    const TUrlParts u = SplitUrl(url);
+    const TUrlParts u = SplitUrl(url.trimmed());
     FtpAddress a;
+    // An address without scheme is an FTP address, as older documents wrote them.
+    const bool hasScheme = url.contains(QLatin1String("://"));
+    a.scheme = hasScheme ? u.protocol.toLower() : QStringLiteral("ftp");
+    const SchemeInfo* info = schemeInfo(a.scheme);
+    if (!info)
+        a.error = QStringLiteral("The address scheme \"%1\" is not supported for publishing; use ftp://, ftps:// or sftp://")
+                      .arg(a.scheme);
     a.host = u.host;
-    if (u.port) a.port = u.port;
-    if (!u.user.isEmpty()) a.user = u.user;
+    a.port = u.port ? u.port : (info ? info->port : 21);
+    a.implicitTls = a.scheme == QLatin1String("ftps") && a.port == 990;
+    a.hasUser = !u.user.isEmpty();
+    if (a.hasUser)
+        a.user = u.user;
+    else if (a.scheme == QLatin1String("sftp"))
+        a.user = qEnvironmentVariable("USER");
     a.hasPassword = !u.password.isEmpty();
-    a.password = a.hasPassword ? u.password : AnonymousFtpPassword();
+    // Anonymous FTP takes an e-mail-like password; SFTP never logs in anonymously.
+    a.password = a.hasPassword ? u.password : (a.hasUser || a.scheme == QLatin1String("sftp") ? QString() : AnonymousFtpPassword());
     a.folder = normalFolder(u.path);
     return a;
 }
 
-bool BuildFtpAddress(const QString& host, const QString& port, const QString& user, const QString& password,
+bool BuildFtpAddress(const QString& scheme, const QString& host, const QString& port, const QString& user,
                      const QString& folder, QString& address, QString& error) {
     const QString p = port.trimmed();
     if (!p.isEmpty()) {
@@ -55,9 +90,12 @@ bool BuildFtpAddress(const QString& host, const QString& port, const QString& us
             return false;
         }
     }
-    QString userPart = user;
-    if (!password.isEmpty()) userPart += QLatin1Char(':') + password;
-    address = QStringLiteral("ftp://") + userPart + (userPart.isEmpty() ? QString() : QStringLiteral("@")) + host.trimmed() +
+    const QString s = scheme.isEmpty() ? QStringLiteral("ftp") : scheme.toLower();
+    if (!schemeInfo(s)) {
+        error = ParseFtpAddress(s + QStringLiteral("://x/")).error;
+        return false;
+    }
+    address = s + QStringLiteral("://") + user + (user.isEmpty() ? QString() : QStringLiteral("@")) + host.trimmed() +
               (p.isEmpty() ? QString() : QLatin1Char(':') + p) + QLatin1Char('/') + normalFolder(folder);
     return true;
 }
@@ -71,6 +109,23 @@ QString MaskedFtpAddress(const QString& address) {
     return out;
 }
 
+QString AddressWithoutPassword(const QString& address) {
+    const TUrlParts u = SplitUrl(address);
+    if (u.password.isEmpty()) return address;
+    const int scheme = address.indexOf(QLatin1String("://"));
+    const int start = scheme < 0 ? 0 : scheme + 3;
+    const int slash = address.indexOf(QLatin1Char('/'), start);
+    const int at = address.lastIndexOf(QLatin1Char('@'), slash < 0 ? -1 : slash);
+    const int colon = address.indexOf(QLatin1Char(':'), start);
+    if (at < 0 || colon < 0 || colon > at) return address;
+    return address.left(colon) + address.mid(at);
+}
+
+QString CredentialKey(const FtpAddress& a) {
+    return a.scheme + QStringLiteral("://") + a.user + QLatin1Char('@') + a.host.toLower() + QLatin1Char(':') +
+           QString::number(a.port);
+}
+
 // ---- register
 
 QString SmartRegister::siteKey(const FtpAddress& a) {
@@ -80,6 +135,8 @@ QString SmartRegister::siteKey(const FtpAddress& a) {
 }
 
 bool SmartRegister::unchanged(const QString& site, const QString& name, std::uint32_t crc) const {
+    // `name` is the path below the site root; entries of older files hold bare
+    // names and so stand for top-level files only.
     const auto it = m_sites.constFind(site);
     if (it == m_sites.constEnd()) return false;
     for (const auto& [n, c] : *it)
@@ -131,18 +188,15 @@ void SmartRegister::load(const QString& path) {
     }
 }
 
-bool SmartRegister::save(const QString& path) const {
+bool SmartRegister::save(const QString& path, QString* error) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray out;
     for (const QString& site : m_order) {
         out += site.toUtf8() + "\r\n";
         for (const auto& [name, crc] : m_sites.value(site))
             out += name.toUtf8() + '=' + QByteArray::number(crc, 16).toUpper().rightJustified(8, '0') + "\r\n";
     }
-    f.write(out);
-    return f.commit();
+    return SaveFileAtomic(path, out, error);
 }
 
 QString SmartRegisterPath() {
@@ -153,66 +207,181 @@ QString SmartRegisterPath() {
 
 namespace {
 
+// DER: the header length and content length of the item at `pos`.
+bool derItem(const QByteArray& d, qsizetype pos, qsizetype& header, qsizetype& length) {
+    if (pos + 2 > d.size()) return false;
+    const auto first = static_cast<unsigned char>(d[pos + 1]);
+    if (first < 0x80) {
+        header = 2;
+        length = first;
+    } else {
+        const int n = first & 0x7f;
+        if (n < 1 || n > 4 || pos + 2 + n > d.size()) return false;
+        length = 0;
+        for (int i = 0; i < n; ++i) length = (length << 8) | static_cast<unsigned char>(d[pos + 2 + i]);
+        header = 2 + n;
+    }
+    return pos + header + length <= d.size();
+}
+
+// The subjectPublicKeyInfo of a DER certificate: what a certificate pin hashes.
+QByteArray publicKeyInfo(const QByteArray& der) {
+    qsizetype h = 0, n = 0;
+    if (!derItem(der, 0, h, n)) return {};
+    qsizetype p = h; // tbsCertificate
+    if (!derItem(der, p, h, n)) return {};
+    p += h;
+    if (p < der.size() && static_cast<unsigned char>(der[p]) == 0xA0) { // version
+        if (!derItem(der, p, h, n)) return {};
+        p += h + n;
+    }
+    for (int skip = 0; skip < 5; ++skip) { // serial, signature, issuer, validity, subject
+        if (!derItem(der, p, h, n)) return {};
+        p += h + n;
+    }
+    if (!derItem(der, p, h, n)) return {};
+    return der.mid(p, h + n);
+}
+
+QString hexFingerprint(const QByteArray& hash) {
+    QStringList parts;
+    for (char c : hash) parts << QStringLiteral("%1").arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(QLatin1Char(':'));
+}
+
+QString defaultTrustFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/trusted-certificates");
+}
+
+// "host:port pin" per line: certificates the user accepted, by public key.
+QString trustedPin(const QString& file, const QString& site) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2 && QString::fromUtf8(parts[0]) == site) return QString::fromUtf8(parts[1]);
+    }
+    return {};
+}
+
+bool rememberPin(const QString& file, const QString& site, const QString& pin) {
+    QByteArray out;
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : in.readAll().split('\n'))
+            if (!line.trimmed().isEmpty() && !line.startsWith((site + QLatin1Char(' ')).toUtf8())) out += line.trimmed() + '\n';
+    out += (site + QLatin1Char(' ') + pin).toUtf8() + '\n';
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return SaveFileAtomic(file, out);
+}
+
 class CurlFtpClient : public FtpClient {
 public:
-    CurlFtpClient() {
+    explicit CurlFtpClient(QString trustFile) : m_trustFile(trustFile.isEmpty() ? defaultTrustFile() : std::move(trustFile)) {
         static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-        if (initialised) m_curl = curl_easy_init();
+        m_ready = initialised;
     }
     ~CurlFtpClient() override { abort(); }
 
     bool connect(const FtpAddress& a, bool passive, QString& error) override {
+        m_refused = {};
+        m_changedKey = false;
+        m_freshNext = false;
+        if (!a.error.isEmpty()) {
+            error = a.error;
+            return false;
+        }
+        if (!m_curl && m_ready) m_curl = curl_easy_init();
         if (!m_curl) {
             error = QStringLiteral("The FTP client cannot start");
             return false;
         }
-        m_base = QStringLiteral("ftp://%1:%2/").arg(a.host).arg(a.port);
-        curl_easy_reset(m_curl);
-        m_user = a.user.toUtf8();
-        m_password = a.password.toUtf8();
-        curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
-        curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
-        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
-        if (!passive) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
-        return request(m_base, true, error);
+        m_address = a;
+        m_passive = passive;
+        m_sftp = a.scheme == QLatin1String("sftp");
+        const QString host = a.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + a.host + QLatin1Char(']') : a.host;
+        m_site = host + QLatin1Char(':') + QString::number(a.port);
+        m_base = (m_sftp ? QStringLiteral("sftp://") : a.implicitTls ? QStringLiteral("ftps://") : QStringLiteral("ftp://")) + m_site;
+        setCommonOptions();
+        // SFTP starts in the user's home folder, as FTP starts in the login folder.
+        if (!request(m_sftp ? m_base + QStringLiteral("/~/") : m_base + QLatin1Char('/'), true, error)) {
+            if (m_changedKey)
+                error = QStringLiteral("The host key of %1 does not match the one in ~/.ssh/known_hosts; the connection was refused")
+                            .arg(m_site);
+            else if (m_refused.kind == ServerIdentity::HostKey)
+                error = QStringLiteral("The host key of %1 is not known (%2); the connection was refused").arg(m_site, m_refused.fingerprint);
+            else if (m_lastCode == CURLE_PEER_FAILED_VERIFICATION && !m_sftp) {
+                probeCertificate();
+                error += m_refused.kind == ServerIdentity::Certificate
+                             ? QStringLiteral(" (certificate SHA-256 fingerprint %1)").arg(m_refused.fingerprint)
+                             : QString();
+            }
+            return false;
+        }
+        char* entry = nullptr;
+        m_root = QStringLiteral("/");
+        // An sftp:// path is absolute, as ssh tools read it; FTP folders start at the login folder.
+        if (!m_sftp && curl_easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && entry[0] == '/')
+            m_root = QString::fromUtf8(entry);
+        if (!m_root.endsWith(QLatin1Char('/'))) m_root += QLatin1Char('/');
+        return true;
+    }
+
+    QString rootFolder() const override { return m_root; }
+    ServerIdentity refusedIdentity() const override { return m_refused; }
+
+    void trust(const ServerIdentity& identity) override {
+        m_trusted = identity;
+        if (identity.kind == ServerIdentity::Certificate) rememberPin(m_trustFile, identity.site, identity.key);
     }
 
     bool changeFolder(const QString& folder, QString& error) override {
-        if (!request(m_base + encoded(folder), true, error)) return false;
+        // SFTP has no current folder: a listing tells whether the folder is there.
+        if (!request(url(folder), !m_sftp, error)) return false;
         m_folder = folder;
         return true;
     }
 
     bool makeFolder(const QString& path, QString& error) override {
-        QByteArray command = "MKD " + path.toUtf8();
+        QByteArray command = m_sftp ? "mkdir \"" + path.toUtf8() + '"' : "MKD " + path.toUtf8();
         curl_slist* quote = curl_slist_append(nullptr, command.constData());
         curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote);
-        const bool ok = request(m_base, true, error);
+        const bool ok = request(m_sftp ? m_base + QStringLiteral("/~/") : m_base + QLatin1Char('/'), true, error);
         curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
         curl_slist_free_all(quote);
         return ok;
     }
 
-    bool setBinary(bool binary, QString&) override {
-        // Uploads always go as images; text mode only frames a change of folder.
-        m_binary = binary;
+    bool setBinary(bool, QString&) override {
+        // Uploads always go as images; text mode only framed a change of folder.
         return true;
     }
 
-    bool transmit(const QString& localPath, const QString& remoteName, QString& error) override {
+    bool transmit(const QString& localPath, const QString& remoteName, QString& error,
+                  const std::function<bool(qint64)>& progress) override {
         QFile f(localPath);
         if (!f.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("Cannot read ") + localPath;
             return false;
         }
+        if (!m_curl) {
+            error = QStringLiteral("The connection was closed");
+            return false;
+        }
+        m_progress = progress;
         curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlFtpClient::readFile);
         curl_easy_setopt(m_curl, CURLOPT_READDATA, &f);
         curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
-        const bool ok = request(m_base + encoded(m_folder + remoteName), false, error);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        // Over TLS a transfer on a connection that already ran a request
+        // met replies out of step on some servers: each file gets its own.
+        if (m_address.scheme == QLatin1String("ftps")) m_freshNext = true;
+        const bool ok = request(url(m_folder + remoteName), false, error);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
         curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
+        m_progress = {};
         return ok;
     }
 
@@ -222,56 +391,200 @@ public:
     }
 
 private:
+    void setCommonOptions() {
+        curl_easy_reset(m_curl);
+        m_user = m_address.user.toUtf8();
+        m_password = m_address.password.toUtf8();
+        curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
+        if (!m_password.isEmpty()) curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
+        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlFtpClient::reply);
+        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtpClient::discard);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtpClient::onProgress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+        // A server that stops answering mid-transfer ends the transfer rather than hanging it.
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        if (m_sftp) {
+            const QString ssh = QDir::homePath() + QStringLiteral("/.ssh");
+            QDir().mkpath(ssh);
+            m_knownHosts = (ssh + QStringLiteral("/known_hosts")).toUtf8();
+            curl_easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.constData());
+            curl_easy_setopt(m_curl, CURLOPT_SSH_KEYFUNCTION, &CurlFtpClient::hostKey);
+            curl_easy_setopt(m_curl, CURLOPT_SSH_KEYDATA, this);
+            curl_easy_setopt(m_curl, CURLOPT_SSH_AUTH_TYPES,
+                             long(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
+            // The user's own key, as ssh would pick it.
+            for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+                const QString key = ssh + QLatin1Char('/') + QLatin1String(name);
+                if (!QFile::exists(key)) continue;
+                m_privateKey = key.toUtf8();
+                curl_easy_setopt(m_curl, CURLOPT_SSH_PRIVATE_KEYFILE, m_privateKey.constData());
+                if (QFile::exists(key + QStringLiteral(".pub"))) {
+                    m_publicKey = (key + QStringLiteral(".pub")).toUtf8();
+                    curl_easy_setopt(m_curl, CURLOPT_SSH_PUBLIC_KEYFILE, m_publicKey.constData());
+                }
+                break;
+            }
+            return;
+        }
+        curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        if (!m_passive) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+        if (m_address.scheme == QLatin1String("ftps")) {
+            curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            // A certificate outside the system store that the user accepted: that key and no other.
+            QString pin = trustedPin(m_trustFile, m_site);
+            if (pin.isEmpty() && m_trusted.kind == ServerIdentity::Certificate && m_trusted.site == m_site) pin = m_trusted.key;
+            if (!pin.isEmpty()) {
+                m_pin = pin.toUtf8();
+                curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curl_easy_setopt(m_curl, CURLOPT_PINNEDPUBLICKEY, m_pin.constData());
+            }
+        }
+    }
+
+    // Fetches the certificate that failed verification, to show it to the
+    // user: no login, so nothing secret reaches an unverified server.
+    void probeCertificate() {
+        CURL* probe = curl_easy_init();
+        if (!probe) return;
+        const QByteArray u = (m_base + QLatin1Char('/')).toUtf8();
+        curl_easy_setopt(probe, CURLOPT_URL, u.constData());
+        curl_easy_setopt(probe, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(probe, CURLOPT_CERTINFO, 1L);
+        curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(probe, CURLOPT_USERNAME, "anonymous");
+        curl_easy_setopt(probe, CURLOPT_PASSWORD, "");
+        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &CurlFtpClient::ignoreReply);
+        curl_easy_perform(probe);
+        curl_certinfo* info = nullptr;
+        if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
+            for (curl_slist* s = info->certinfo[0]; s; s = s->next) {
+                const QByteArray field(s->data);
+                if (!field.startsWith("Cert:")) continue;
+                QByteArray pem = field.mid(5);
+                const int begin = pem.indexOf("-----\n"), end = pem.indexOf("-----END");
+                if (begin < 0 || end < begin) break;
+                const QByteArray der = QByteArray::fromBase64(pem.mid(begin + 6, end - begin - 6));
+                const QByteArray spki = publicKeyInfo(der);
+                if (spki.isEmpty()) break;
+                m_refused.kind = ServerIdentity::Certificate;
+                m_refused.site = m_site;
+                m_refused.fingerprint = hexFingerprint(QCryptographicHash::hash(der, QCryptographicHash::Sha256));
+                m_refused.key = QStringLiteral("sha256//") +
+                                QString::fromLatin1(QCryptographicHash::hash(spki, QCryptographicHash::Sha256).toBase64());
+                break;
+            }
+        }
+        curl_easy_cleanup(probe);
+    }
+
+    static int hostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match, void* data) {
+        auto* self = static_cast<CurlFtpClient*>(data);
+        if (match == CURLKHMATCH_OK) return CURLKHSTAT_FINE;
+        const QByteArray raw = found->len ? QByteArray(found->key, qsizetype(found->len)) : QByteArray::fromBase64(found->key);
+        if (match == CURLKHMATCH_MISMATCH) {
+            self->m_changedKey = true;
+            return CURLKHSTAT_REJECT;
+        }
+        const QString key = QString::fromLatin1(raw.toBase64());
+        if (self->m_trusted.kind == ServerIdentity::HostKey && self->m_trusted.site == self->m_site && self->m_trusted.key == key)
+            return CURLKHSTAT_FINE_ADD_TO_FILE;
+        self->m_refused.kind = ServerIdentity::HostKey;
+        self->m_refused.site = self->m_site;
+        self->m_refused.key = key;
+        self->m_refused.keyType = int(found->keytype);
+        self->m_refused.fingerprint =
+            QStringLiteral("SHA256:") +
+            QString::fromLatin1(QCryptographicHash::hash(raw, QCryptographicHash::Sha256).toBase64(QByteArray::OmitTrailingEquals));
+        return CURLKHSTAT_REJECT;
+    }
+
     static size_t readFile(char* buffer, size_t size, size_t count, void* data) {
         auto* f = static_cast<QFile*>(data);
         const qint64 n = f->read(buffer, qint64(size * count));
         return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     }
-
-    static QString encoded(const QString& path) {
-        return QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    static size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+    static size_t ignoreReply(char*, size_t size, size_t count, void*) { return size * count; }
+    static size_t reply(char* buffer, size_t size, size_t count, void* data) {
+        const QByteArray line = QByteArray(buffer, qsizetype(size * count)).trimmed();
+        // Server replies only; the client's own commands never pass here.
+        if (!line.isEmpty()) static_cast<CurlFtpClient*>(data)->m_lastReply = QString::fromUtf8(line);
+        return size * count;
+    }
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+        auto* self = static_cast<CurlFtpClient*>(data);
+        return self->m_progress && !self->m_progress(qint64(sent)) ? 1 : 0;
     }
 
-    bool request(const QString& url, bool noBody, QString& error) {
+    // An absolute path on the server as an address: FTP marks it absolute with "%2F".
+    QString url(const QString& path) const {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(path.mid(1), "/"));
+        return m_base + (m_sftp ? QStringLiteral("/") : QStringLiteral("/%2F")) + encoded;
+    }
+
+    bool request(const QString& address, bool noBody, QString& error) {
         if (!m_curl) {
             error = QStringLiteral("The connection was closed");
             return false;
         }
-        const QByteArray u = url.toUtf8();
+        const QByteArray u = address.toUtf8();
         m_error[0] = 0;
+        m_lastReply.clear();
         curl_easy_setopt(m_curl, CURLOPT_URL, u.constData());
         curl_easy_setopt(m_curl, CURLOPT_NOBODY, noBody ? 1L : 0L);
-        const CURLcode rc = curl_easy_perform(m_curl);
-        if (rc == CURLE_OK) return true;
-        error = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(rc));
+        // After a refused command some servers leave the control connection
+        // out of step (a TLS one answered the next PASV with an old reply): start afresh.
+        curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, m_freshNext ? 1L : 0L);
+        m_lastCode = curl_easy_perform(m_curl);
+        m_freshNext = m_lastCode != CURLE_OK && !m_sftp;
+        if (m_lastCode == CURLE_OK) return true;
+        error = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(m_lastCode));
+        // The server's own words say most (a refused login, a full disk).
+        if (!m_sftp && !m_lastReply.isEmpty() && (m_lastReply.startsWith(QLatin1Char('4')) || m_lastReply.startsWith(QLatin1Char('5'))))
+            error += QStringLiteral(" (server: %1)").arg(m_lastReply);
         return false;
     }
 
+    bool m_ready = false;
     CURL* m_curl = nullptr;
     char m_error[CURL_ERROR_SIZE] = {};
-    QByteArray m_user, m_password;
-    QString m_base, m_folder;
-    bool m_binary = true;
+    CURLcode m_lastCode = CURLE_OK;
+    FtpAddress m_address;
+    bool m_passive = true, m_sftp = false, m_changedKey = false, m_freshNext = false;
+    QByteArray m_user, m_password, m_pin, m_knownHosts, m_privateKey, m_publicKey;
+    QString m_base, m_site, m_folder, m_root = QStringLiteral("/"), m_lastReply, m_trustFile;
+    ServerIdentity m_refused, m_trusted;
+    std::function<bool(qint64)> m_progress;
 };
 
 } // namespace
 
-std::unique_ptr<FtpClient> MakeCurlFtpClient() { return std::make_unique<CurlFtpClient>(); }
+std::unique_ptr<FtpClient> MakeCurlFtpClient(const QString& trustFile) { return std::make_unique<CurlFtpClient>(trustFile); }
 
 // ---- the flow
 
 namespace {
 
-// Changes to a folder, creating the path one level at a time when it is
-// missing; a folder that cannot be made may exist already, so only the final
-// change decides.
-bool changeFolder(FtpClient& client, const QString& folder, const std::function<void(const QString&)>& log, QString& error) {
+// Changes to an absolute folder, creating what is missing below the site
+// root one level at a time; a folder that cannot be made may exist already,
+// so only the final change decides.
+bool enterFolder(FtpClient& client, const QString& root, const QString& folder, const std::function<void(const QString&)>& log,
+                 QString& error) {
     if (client.changeFolder(folder, error)) return true;
-    for (int at = folder.indexOf(QLatin1Char('/'), 1); at > 0; at = folder.indexOf(QLatin1Char('/'), at + 1)) {
-        const QString path = folder.left(at);
+    const QString below = folder.mid(root.size());
+    for (int at = below.indexOf(QLatin1Char('/')); at > 0; at = below.indexOf(QLatin1Char('/'), at + 1)) {
+        const QString path = root + below.left(at);
         QString ignored;
-        client.makeFolder(path, ignored);
-        log(msg("FTPLOG_CREATEDDIR", {path}));
+        if (client.makeFolder(path, ignored)) log(msg("FTPLOG_CREATEDDIR", {path}));
     }
     return client.changeFolder(folder, error);
 }
@@ -283,13 +596,17 @@ PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg
     auto log = [&](const QString& line) {
         if (options.log) options.log(line);
     };
-    auto stopped = [&] { return options.stopRequested && options.stopRequested(); };
+    auto stopped = [&] { return (options.stop && options.stop->load()) || (options.stopRequested && options.stopRequested()); };
     TplPage* page = doc.mainPage();
     if (!page || page->ftpURL().isEmpty()) {
         log(QStringLiteral("The main page has no FTP address."));
         return result;
     }
-    const FtpAddress address = ParseFtpAddress(page->ftpURL());
+    FtpAddress address = ParseFtpAddress(page->ftpURL());
+    if (!address.error.isEmpty()) {
+        log(address.error);
+        return result;
+    }
     if (address.host.isEmpty()) {
         log(QStringLiteral("The FTP address names no host."));
         return result;
@@ -300,6 +617,7 @@ PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg
     const GenerationResult generated = Generate(doc, g);
     if (!generated.ok) {
         log(generated.error);
+        log(QStringLiteral("The site could not be generated; nothing was uploaded."));
         return result;
     }
     log(msg("FTPLOG_GENERATED"));
@@ -308,23 +626,31 @@ PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg
         return result;
     }
 
-    // The files to send, with their content CRC.
+    // The files to send, with their path below the site root and content CRC.
     struct Upload {
-        QString path, name;
+        QString path, relative;
         std::uint32_t crc;
+        qint64 size;
     };
     std::vector<Upload> list;
     const QString site = SmartRegister::siteKey(address);
+    const QDir output(generated.outputFolder);
+    PublishProgress progress;
     for (const QString& path : generated.files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
-        const Upload u{path, QFileInfo(path).fileName(), Crc32(f.readAll())};
-        if (options.smart && reg.unchanged(site, u.name, u.crc)) {
+        const QByteArray bytes = f.readAll();
+        QString relative = output.relativeFilePath(path);
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const Upload u{path, relative, Crc32(bytes), bytes.size()};
+        if (options.smart && reg.unchanged(site, u.relative, u.crc)) {
             ++result.skipped;
             continue;
         }
         list.push_back(u);
+        progress.bytesTotal += u.size;
     }
+    progress.filesTotal = int(list.size());
     if (result.skipped)
         log(msg("FTPLOG_SAVING", {QString::number(result.skipped), QString::number(generated.files.size())}));
     if (list.empty()) {
@@ -333,29 +659,51 @@ PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg
         return result;
     }
 
+    // The password: the address (older documents), the store, or the user.
+    if (options.password)
+        address.password = *options.password;
+    else if (!address.hasPassword) {
+        if (const auto stored = CredentialStore(options.credentialFile).password(CredentialKey(address)))
+            address.password = *stored;
+        else if (address.password.isEmpty() && options.askPassword)
+            address.password = options.askPassword(address);
+    }
+
     log(msg("FTPLOG_CONNECTINGTO", {address.host}));
     QString error;
     struct Closer {
         FtpClient& c;
         ~Closer() { c.abort(); }
     } closer{client};
-    if (!client.connect(address, options.passive, error)) {
+    bool connected = client.connect(address, options.passive, error);
+    if (!connected) {
+        const ServerIdentity identity = client.refusedIdentity();
+        if (identity.kind != ServerIdentity::None && options.confirmIdentity && options.confirmIdentity(identity)) {
+            client.trust(identity);
+            connected = client.connect(address, options.passive, error);
+        }
+    }
+    if (!connected) {
         log(error);
         return result;
     }
     log(msg("FTPLOG_LOGGEDIN"));
-    const QDir output(generated.outputFolder);
+    QString root = client.rootFolder();
+    if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
     QString current;
     bool haveCurrent = false;
+    if (options.progress) options.progress(progress);
     for (const Upload& u : list) {
-        if (stopped()) return result;
-        QString relative = output.relativeFilePath(u.path);
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const int slash = relative.lastIndexOf(QLatin1Char('/'));
-        const QString folder = address.folder + (slash >= 0 ? relative.left(slash + 1) : QString());
+        if (stopped()) {
+            result.stopped = true;
+            return result;
+        }
+        const int slash = u.relative.lastIndexOf(QLatin1Char('/'));
+        const QString name = u.relative.mid(slash + 1);
+        const QString folder = address.folder + u.relative.left(slash + 1); // below the login folder
         if (!haveCurrent || folder != current) {
             // Every change of folder goes in text mode, every file in binary mode.
-            if (!client.setBinary(false, error) || !changeFolder(client, folder, log, error)) {
+            if (!client.setBinary(false, error) || !enterFolder(client, root, root + folder, log, error)) {
                 log(error);
                 return result;
             }
@@ -366,13 +714,25 @@ PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg
                 return result;
             }
         }
-        log(msg("FTPLOG_UPLOAD", {folder + u.name}));
-        if (!client.transmit(u.path, u.name, error)) {
-            log(error);
+        log(msg("FTPLOG_UPLOAD", {folder + name}));
+        const qint64 before = progress.bytesDone;
+        const auto onBytes = [&](qint64 sent) {
+            progress.bytesDone = before + sent;
+            if (options.progress) options.progress(progress);
+            return !(options.stop && options.stop->load());
+        };
+        if (!client.transmit(u.path, name, error, onBytes)) {
+            result.stopped = options.stop && options.stop->load();
+            if (!result.stopped) log(error);
             return result;
         }
-        if (options.smart) reg.record(site, u.name, u.crc);
+        // Recorded only once the server confirmed the whole file.
+        if (options.smart) reg.record(site, u.relative, u.crc);
+        result.sent << u.relative;
         ++result.uploaded;
+        progress.bytesDone = before + u.size;
+        ++progress.filesDone;
+        if (options.progress) options.progress(progress);
     }
     log(msg("FTPLOG_SUCCESS"));
     result.ok = true;

@@ -21,15 +21,20 @@ int overlap(int a, int b) {
 
 int marginOf(const TControlBase* c, int edge) {
     auto* e = asElementOf(c);
-    return e ? e->resolvedMargin(edge) : 0;
+    return e ? ClampGeometry(e->resolvedMargin(edge)) : 0;
+}
+
+// A transformed size in whole pixels, within the geometry range.
+int pixels(double v) {
+    return ClampGeometry(std::llround(std::clamp(v, -double(GeometryLimit), double(GeometryLimit))));
 }
 
 void grow(const TplCustomPanel* e, int& w, int& h) {
     if (g_growthSuppressed || !e->resolvedEffects()) return;
     const AccumulatedTransformation t = AccumulateTransformation(e);
     const QRectF r = t.matrix.mapRect(QRectF(0, 0, w, h));
-    w = int(std::lround(r.width()));
-    h = int(std::lround(r.height()));
+    w = pixels(r.width());
+    h = pixels(r.height());
 }
 
 // Stretch anchors as an alignment implies them.
@@ -62,10 +67,11 @@ bool g_alignDeferred = false;
 void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
 bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
+// Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
-    return resolvedMargin(edge) + effectiveBorderWidth(edge) + resolvedPadding(edge);
+    return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
 }
-int TplCustomPanel::borderBoxInset(int edge) const { return resolvedMargin(edge); }
+int TplCustomPanel::borderBoxInset(int edge) const { return ClampGeometry(resolvedMargin(edge)); }
 
 QRect TplCustomPanel::ContentRect() const {
     int l = inset(3), t = inset(1), r = inset(4), b = inset(2);
@@ -90,15 +96,16 @@ bool TplCustomPanel::intrinsicSize(QSize& size) const {
 void TplCustomPanel::AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) {
     QSize intrinsic;
     if (intrinsicSize(intrinsic)) {
-        width = intrinsic.width() + resolvedMargin(3) + resolvedMargin(4) + effectiveBorderWidth(3) +
-                effectiveBorderWidth(4);
-        height = intrinsic.height() + resolvedMargin(1) + resolvedMargin(2) + effectiveBorderWidth(1) +
-                 effectiveBorderWidth(2);
+        width = ClampGeometry(std::int64_t(intrinsic.width()) + resolvedMargin(3) + resolvedMargin(4) +
+                              effectiveBorderWidth(3) + effectiveBorderWidth(4));
+        height = ClampGeometry(std::int64_t(intrinsic.height()) + resolvedMargin(1) + resolvedMargin(2) +
+                               effectiveBorderWidth(1) + effectiveBorderWidth(2));
         if (!EffectsOnTextOnly()) grow(this, width, height);
         return;
     }
     const int insH = inset(3) + inset(4), insV = inset(1) + inset(2);
-    int minW = resolvedMinWidth() + insH, minH = resolvedMinHeight() + insV;
+    int minW = ClampGeometry(std::int64_t(resolvedMinWidth()) + insH),
+        minH = ClampGeometry(std::int64_t(resolvedMinHeight()) + insV);
     if (!EffectsOnTextOnly() && !EffectsExcludeText()) grow(this, minW, minH);
     width = std::max(width, minW);
     height = std::max(height, minH);
@@ -125,7 +132,8 @@ void TplCustomPanel::AutoResize(bool widthFlag, bool heightFlag, int& width, int
         const bool vertical = a == alTop || a == alBottom;
         const bool horizontal = a == alLeft || a == alRight;
         const int cw = std::max(0, width - insH), ch = std::max(0, height - insV);
-        int sum = 0, maxW = 0, maxH = 0, prevMargin = 0;
+        std::int64_t sum = 0; // many children of the largest size still add up
+        int maxW = 0, maxH = 0, prevMargin = 0;
         bool first = true;
         for (TControlBase* c : kids) {
             int w = c->width(), h = c->height();
@@ -139,11 +147,11 @@ void TplCustomPanel::AutoResize(bool widthFlag, bool heightFlag, int& width, int
                 if (!vertical) h = ch;
                 e->AutoResize(wf, hf, w, h);
                 if (vertical) {
-                    mBefore = e->resolvedMargin(a == alTop ? 1 : 2);
-                    mAfter = e->resolvedMargin(a == alTop ? 2 : 1);
+                    mBefore = marginOf(e, a == alTop ? 1 : 2);
+                    mAfter = marginOf(e, a == alTop ? 2 : 1);
                 } else if (horizontal) {
-                    mBefore = e->resolvedMargin(a == alLeft ? 3 : 4);
-                    mAfter = e->resolvedMargin(a == alLeft ? 4 : 3);
+                    mBefore = marginOf(e, a == alLeft ? 3 : 4);
+                    mAfter = marginOf(e, a == alLeft ? 4 : 3);
                 }
             } else {
                 if (a == alTop || a == alBottom || a == alClient) w = 0;
@@ -160,9 +168,9 @@ void TplCustomPanel::AutoResize(bool widthFlag, bool heightFlag, int& width, int
         if (a == alTop || a == alBottom || a == alClient)
             newW = insH + (kids.empty() ? width - insH : maxW);
         else
-            newW = insH + sum;
+            newW = ClampGeometry(insH + sum);
         if (vertical)
-            newH = insV + sum;
+            newH = ClampGeometry(insV + sum);
         else
             newH = insV + maxH;
         if (widthFlag) width = std::max(newW, minW);
@@ -181,6 +189,7 @@ QSize TplCustomPanel::NaturalSize() {
 }
 
 void TplCustomPanel::setBounds(int l, int t, int w, int h) {
+    l = ClampGeometry(l), t = ClampGeometry(t), w = ClampGeometry(w), h = ClampGeometry(h);
     if (!AppliesChanges() || isLoading() || isDestroying()) {
         TControlBase::setBounds(l, t, w, h);
         return;
@@ -205,11 +214,11 @@ void TplCustomPanel::setBounds(int l, int t, int w, int h) {
 }
 
 void TplCustomPanel::setRight(int v) {
-    m_right = v;
+    m_right = v == 2147483647 ? v : ClampGeometry(v);
     if (!isLoading() && parent()) ReapplyAnchors();
 }
 void TplCustomPanel::setBottom(int v) {
-    m_bottom = v;
+    m_bottom = v == 2147483647 ? v : ClampGeometry(v);
     if (!isLoading() && parent()) ReapplyAnchors();
 }
 
@@ -286,8 +295,10 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
     const QRect content = ContentRect();
     for (TControlBase* c : children())
         if (auto* e = asElementOf(c)) e->BeforeAlignChildren();
-    int L = content.left(), T = content.top(), R = content.left() + content.width(),
-        B = content.top() + content.height();
+    // Wide: a long run of children of the largest size goes past any int.
+    std::int64_t L = content.left(), T = content.top(), R = std::int64_t(content.left()) + content.width(),
+                 B = std::int64_t(content.top()) + content.height();
+    auto g = [](std::int64_t v) { return ClampGeometry(v); };
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient, alNone}) {
         std::vector<TControlBase*> list;
         auto member = [a](const TControlBase* c) { return c->align() == a && (a == alNone || c->visible()); };
@@ -318,7 +329,7 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
             switch (a) {
             case alTop: {
                 T -= overlap(marginOf(c, 1), prev);
-                c->setBounds(L, T, R - L, c->height());
+                c->setBounds(g(L), g(T), g(R - L), c->height());
                 T += c->height();
                 prev = marginOf(c, 2);
                 // The child order follows the visual order (and so the HTML).
@@ -327,27 +338,27 @@ void TplCustomPanel::alignChildren(TControlBase* trigger) {
             }
             case alBottom: {
                 B += overlap(marginOf(c, 2), prev);
-                c->setBounds(L, B - c->height(), R - L, c->height());
+                c->setBounds(g(L), g(B - c->height()), g(R - L), c->height());
                 B -= c->height();
                 prev = marginOf(c, 1);
                 break;
             }
             case alLeft: {
                 L -= overlap(marginOf(c, 3), prev);
-                c->setBounds(L, T, c->width(), B - T);
+                c->setBounds(g(L), g(T), c->width(), g(B - T));
                 L += c->width();
                 prev = marginOf(c, 4);
                 break;
             }
             case alRight: {
                 R += overlap(marginOf(c, 4), prev);
-                c->setBounds(R - c->width(), T, c->width(), B - T);
+                c->setBounds(g(R - c->width()), g(T), c->width(), g(B - T));
                 R -= c->width();
                 prev = marginOf(c, 3);
                 break;
             }
             case alClient:
-                c->setBounds(L, T, R - L, B - T);
+                c->setBounds(g(L), g(T), g(R - L), g(B - T));
                 break;
             default: {
                 auto* e = asElementOf(c);
@@ -432,8 +443,8 @@ bool TplCustomPanel::StretchesWithWindow() const {
 }
 
 QMargins TplCustomPanel::clientInsets() const {
-    return QMargins(resolvedMargin(3) + effectiveBorderWidth(3), resolvedMargin(1) + effectiveBorderWidth(1),
-                    resolvedMargin(4) + effectiveBorderWidth(4), resolvedMargin(2) + effectiveBorderWidth(2));
+    auto edge = [this](int e) { return ClampGeometry(std::int64_t(resolvedMargin(e)) + effectiveBorderWidth(e)); };
+    return QMargins(edge(3), edge(1), edge(4), edge(2));
 }
 
 } // namespace pl

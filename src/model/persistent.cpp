@@ -142,15 +142,21 @@ static QString textOf(const Value& v) {
     return QString::fromUtf16(w.data(), qsizetype(w.size()));
 }
 
+// A number the property's type cannot hold is refused rather than wrapped.
+static std::int64_t inRange(const PropDesc& p, std::int64_t v) {
+    if (v < p.minInt || v > p.maxInt) invalidValue();
+    return v;
+}
+
 bool assignProperty(TPersistent& o, const PropDesc& p, const Value& v) {
     switch (p.kind) {
     case PropKind::Integer:
         if (!v.isInteger()) invalidValue();
-        p.setInt(o, v.integer);
+        p.setInt(o, inRange(p, v.integer));
         return true;
     case PropKind::IdentInt:
         if (v.isInteger()) {
-            p.setInt(o, v.integer);
+            p.setInt(o, inRange(p, v.integer));
             return true;
         }
         if (v.type == ValueType::Ident && p.idents)

@@ -9,10 +9,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pl {
@@ -56,6 +58,9 @@ struct PropDesc {
     std::function<bool(const TPersistent&)> stored; // empty: always written
     std::function<TPersistent*(TPersistent&)> object;
     bool neverStored = false;
+    // Integer and IdentInt: numbers outside this range (the C++ type's) are read as errors.
+    std::int64_t minInt = std::numeric_limits<std::int64_t>::min();
+    std::int64_t maxInt = std::numeric_limits<std::int64_t>::max();
 };
 
 struct ClassProps {
@@ -113,6 +118,9 @@ PropDesc intProp(std::string_view name, T (C::*get)() const, void (C::*set)(T),
     d.getInt = [get](const TPersistent& o) { return std::int64_t((self<C>(o).*get)()); };
     d.setInt = [set](TPersistent& o, std::int64_t v) { (self<C>(o).*set)(T(v)); };
     if (def) d.stored = [get, v = *def](const TPersistent& o) { return std::int64_t((self<C>(o).*get)()) != v; };
+    static_assert(sizeof(T) < sizeof(std::int64_t) || std::is_signed_v<T>, "the range must fit in int64");
+    d.minInt = std::int64_t(std::numeric_limits<T>::min());
+    d.maxInt = std::int64_t(std::numeric_limits<T>::max());
     return d;
 }
 

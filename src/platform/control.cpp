@@ -268,7 +268,7 @@ void TControlBase::sendToBack() { setZIndex(0); }
 
 void TControlBase::setBounds(int l, int t, int w, int h) {
     const QRect old = m_bounds;
-    m_bounds = QRect(l, t, w, h);
+    m_bounds = QRect(ClampGeometry(l), ClampGeometry(t), ClampGeometry(w), ClampGeometry(h));
     if (old != m_bounds) boundsChanged(old);
 }
 

@@ -95,6 +95,14 @@ private:
     int m_maxHeight = 0, m_maxWidth = 0, m_minHeight = 0, m_minWidth = 0;
 };
 
+// Positions and sizes are held within +-GeometryLimit pixels (about what
+// browsers lay out), so that sums of a few of them (edges, insets, distances
+// to anchored edges) never overflow an int, whatever a document says.
+inline constexpr int GeometryLimit = 1 << 25;
+inline int ClampGeometry(std::int64_t v) {
+    return int(v < -GeometryLimit ? -GeometryLimit : v > GeometryLimit ? GeometryLimit : v);
+}
+
 class TControlBase;
 class TplCustomPanel;
 

@@ -351,7 +351,8 @@ TEST_F(PublishLog, FtpSettingsShowTheAddressWithoutItsPassword) {
         {"example.org", "70000", "", "", "", "[invalid port number]"},
         {"example.org", "", "", "", "", "=> ftp://example.org/"},
         {"example.org", "2121", "joe", "", " /htdocs/ ", "=> ftp://joe@example.org:2121/htdocs/"},
-        {"example.org", "", "joe", "secret", "a/b", "=> ftp://joe:******@example.org/a/b/"},
+        // The password goes to the credential store, never into the address.
+        {"example.org", "", "joe", "secret", "a/b", "=> ftp://joe@example.org/a/b/"},
     };
     for (const auto& c : cases) {
         dialog.reset();
@@ -363,7 +364,7 @@ TEST_F(PublishLog, FtpSettingsShowTheAddressWithoutItsPassword) {
         EXPECT_EQ(dialog.addressLabel()->text(), QString::fromLatin1(c.shown)) << c.host << " " << c.port;
     }
     EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dialog.address(), QStringLiteral("ftp://joe:secret@example.org/a/b/"));
+    EXPECT_EQ(dialog.address(), QStringLiteral("ftp://joe@example.org/a/b/"));
 }
 
 TEST_F(PublishLog, FtpSettingsOfferOpenDocumentsHostsWithoutTheirPasswords) {
@@ -379,7 +380,7 @@ TEST_F(PublishLog, FtpSettingsOfferOpenDocumentsHostsWithoutTheirPasswords) {
     EXPECT_TRUE(dialog.passwordField()->text().isEmpty());
 
     dialog.extractFromUrl(QStringLiteral("ftp://bob:pa55@three.example/x/y/"));
-    EXPECT_EQ(dialog.address(), QStringLiteral("ftp://bob:pa55@three.example/x/y/"));
+    EXPECT_EQ(dialog.address(), QStringLiteral("ftp://bob@three.example/x/y/"));
 }
 
 } // namespace

@@ -1,88 +1,206 @@
 // The command line as a user runs it.
-#include <QByteArray>
-#include <QFile>
-#include <QProcess>
+#include "clitest.h"
+
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+using namespace clitest;
 
 namespace {
-
-struct CliResult {
-    int code = -1;
-    QString out, err;
-};
-
-CliResult pageloom(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(PAGELOOM_BINARY), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
-
-QString fixture(const char* name) { return QStringLiteral(PAGELOOM_FIXTURES "/documents/") + QString::fromLatin1(name); }
-
-QByteArray bytes(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
+const QStringList allVerbs = {QStringLiteral("build"), QStringLiteral("check"),  QStringLiteral("convert"),
+                              QStringLiteral("dump"),  QStringLiteral("publish"), QStringLiteral("render"),
+                              QStringLiteral("save")};
+QString S(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 TEST(Cli, CheckListsOneLinePerProblemUnderTheCount) {
     const QString doc = fixture("unknown.dfm");
-    const CliResult r = pageloom({QStringLiteral("check"), doc});
-    EXPECT_EQ(r.code, 0);
+    const CliResult r = pageloom({S("check"), doc});
+    EXPECT_EQ(r.code, 3); // read, with errors
     EXPECT_EQ(r.out, QStringLiteral("1 error(s) occured while reading %1\nUnknown object type TplGadget\n").arg(doc));
+    const CliResult clean = pageloom({S("check"), fixture("styles.dfm")});
+    EXPECT_EQ(clean.code, 0);
+    EXPECT_TRUE(clean.out.startsWith(S("0 error(s) occured while reading ")));
 }
 
-TEST(Cli, CheckReportsAnUnreadableFile) {
+TEST(Cli, CheckReportsAnUnreadableFileOnStderr) {
     const QString doc = fixture("syntax.dfm");
-    const CliResult r = pageloom({QStringLiteral("check"), doc});
+    const CliResult r = pageloom({S("check"), doc});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, QStringLiteral("Cannot not read %1\nSystem error message: Invalid property value on line 20\n").arg(doc));
-    const CliResult missing = pageloom({QStringLiteral("check"), QStringLiteral("/nonexistent/x.dfm")});
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_TRUE(missing.out.startsWith(QStringLiteral("Cannot not read /nonexistent/x.dfm\nSystem error message: ")));
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("Cannot not read %1\nSystem error message: Invalid property value on line 20\n").arg(doc));
+}
+
+TEST(Cli, EveryVerbReportsAnUnreadableDocumentOnStderr) {
+    QTemporaryDir dir;
+    const QString missing = S("/nonexistent/x.dfm");
+    const QList<QStringList> cases = {
+        {S("build"), missing, S("-o"), dir.filePath(S("site"))},
+        {S("check"), missing},
+        {S("convert"), missing, dir.filePath(S("x.bin")), S("--to"), S("binary")},
+        {S("dump"), missing, S("--layout")},
+        {S("publish"), missing, S("-o"), dir.filePath(S("site"))},
+        {S("render"), missing, S("-o"), dir.filePath(S("x.png"))},
+        {S("save"), missing, dir.filePath(S("x.dfm"))},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = pageloom(args, headless(dir.path()));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(S("Cannot not read /nonexistent/x.dfm\nSystem error message: "))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(S("x.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(S("x.dfm"))));
 }
 
 TEST(Cli, ConvertBetweenAllFormsAndBack) {
     QTemporaryDir dir;
     const QString text = fixture("styles.dfm");
-    const QString bin = dir.filePath(QStringLiteral("a.bin"));
-    const QString res = dir.filePath(QStringLiteral("a.res"));
-    const QString back1 = dir.filePath(QStringLiteral("b1.dfm"));
-    const QString back2 = dir.filePath(QStringLiteral("b2.dfm"));
-    EXPECT_EQ(pageloom({QStringLiteral("convert"), text, bin, QStringLiteral("--to"), QStringLiteral("binary")}).code, 0);
-    EXPECT_EQ(pageloom({QStringLiteral("convert"), bin, res, QStringLiteral("--to"), QStringLiteral("resource")}).code, 0);
-    EXPECT_EQ(pageloom({QStringLiteral("convert"), res, back1, QStringLiteral("--to"), QStringLiteral("text")}).code, 0);
-    EXPECT_EQ(pageloom({QStringLiteral("convert"), bin, back2, QStringLiteral("--to"), QStringLiteral("text")}).code, 0);
+    const QString bin = dir.filePath(S("a.bin"));
+    const QString res = dir.filePath(S("a.res"));
+    const QString back1 = dir.filePath(S("b1.dfm"));
+    const QString back2 = dir.filePath(S("b2.dfm"));
+    EXPECT_EQ(pageloom({S("convert"), text, bin, S("--to"), S("binary")}).code, 0);
+    EXPECT_EQ(pageloom({S("convert"), S("--to=resource"), bin, res}).code, 0);
+    EXPECT_EQ(pageloom({S("convert"), res, back1, S("--to"), S("text")}).code, 0);
+    EXPECT_EQ(pageloom({S("convert"), bin, back2, S("--to"), S("text")}).code, 0);
     EXPECT_TRUE(bytes(bin).startsWith("TPF0"));
     EXPECT_EQ(bytes(res).at(0), char(0xFF));
     EXPECT_EQ(bytes(back1), bytes(text));
     EXPECT_EQ(bytes(back2), bytes(text));
     // The resource form is what documents may be stored in.
-    const CliResult r = pageloom({QStringLiteral("check"), res});
+    const CliResult r = pageloom({S("check"), res});
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("0 error(s)")));
+    EXPECT_TRUE(r.out.startsWith(S("0 error(s)")));
 }
 
 TEST(Cli, SaveKeepsTheChildrenOfAnUnknownElement) {
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("saved.dfm"));
-    const CliResult r = pageloom({QStringLiteral("save"), fixture("unknown.dfm"), out});
+    const QString out = dir.filePath(S("saved.dfm"));
+    const CliResult r = pageloom({S("save"), fixture("unknown.dfm"), out});
     EXPECT_EQ(r.code, 0);
     const QByteArray saved = bytes(out);
     EXPECT_TRUE(saved.contains("object Gadget1: TplPanel\r\n"));
     EXPECT_TRUE(saved.contains("      object Inner1: TplPanel\r\n"));
     EXPECT_TRUE(saved.contains("      object Inner2: TplPanel\r\n"));
-    EXPECT_EQ(pageloom({QStringLiteral("check"), out}).out.left(10), QStringLiteral("0 error(s)"));
+    EXPECT_EQ(pageloom({S("check"), out}).out.left(10), S("0 error(s)"));
 }
 
-TEST(Cli, UsageAndBadArguments) {
-    const CliResult help = pageloom({QStringLiteral("--help")});
+TEST(Cli, UsageHelpAndVersion) {
+    const CliResult help = pageloom({S("--help")});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("convert IN OUT --to text|binary|resource")));
-    EXPECT_EQ(pageloom({QStringLiteral("frobnicate")}).code, 2);
-    EXPECT_EQ(pageloom({QStringLiteral("convert"), fixture("styles.dfm")}).code, 2);
+    EXPECT_TRUE(help.out.contains(S("convert IN OUT --to text|binary|resource")));
+    const CliResult version = pageloom({S("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_TRUE(version.out.startsWith(S("pageloom "))) << version.out.toStdString();
+    EXPECT_EQ(version.err, QString());
+    // Each verb's own usage, wherever --help or -h stands.
+    for (const QString& verb : allVerbs)
+        for (const QStringList& args : {QStringList{verb, S("--help")}, QStringList{verb, S("x.dfm"), S("-h")}}) {
+            SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+            const CliResult r = pageloom(args);
+            EXPECT_EQ(r.code, 0);
+            EXPECT_TRUE(r.out.startsWith(S("Usage: pageloom ") + verb + QLatin1Char(' '))) << r.out.toStdString();
+            EXPECT_EQ(r.err, QString());
+        }
+}
+
+TEST(Cli, BadCommandLinesNameTheArgumentInOneLine) {
+    const QString doc = fixture("minimal.dfm");
+    struct Case {
+        QStringList args;
+        const char* named; // what the one line must name
+    };
+    const QList<Case> cases = {
+        {{S("build"), doc, S("--frob")}, "'--frob'"},
+        {{S("build"), S("--frob"), doc}, "'--frob'"},
+        {{S("build"), doc, S("-o")}, "'-o'"},
+        {{S("build"), doc, S("--output")}, "'--output'"},
+        {{S("build"), doc, S("--compact=yes")}, "'--compact'"},
+        {{S("build")}, "DOC"},
+        {{S("check"), doc, S("other.dfm")}, "'other.dfm'"},
+        {{S("convert"), doc, S("out.bin")}, "--to"},
+        {{S("convert"), doc, S("out.bin"), S("--to"), S("xml")}, "'xml'"},
+        {{S("convert"), doc}, "OUT"},
+        {{S("dump"), doc}, "--layout"},
+        {{S("dump"), doc, S("--styles")}, "'--styles'"},
+        {{S("publish"), doc, S("--smart")}, "'--smart'"},
+        {{S("render"), doc}, "-o"},
+        {{S("render"), doc, S("-o"), S("x.png"), S("--state"), S("hover")}, "'hover'"},
+        {{S("render"), doc, S("-o"), S("x.gif")}, "'x.gif'"},
+        {{S("save"), doc}, "OUT"},
+        {{S("frobnicate")}, "'frobnicate'"},
+        {{S("--frob")}, "'--frob'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CliResult r = pageloom(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.named))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(S("--help"))) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, WithoutADisplayTheEditorIsNotStarted) {
+    const CliResult bare = pageloom({});
+    EXPECT_EQ(bare.code, 2);
+    EXPECT_TRUE(bare.err.startsWith(S("Usage: pageloom VERB")));
+    for (const QStringList& args : {QStringList{S("--new-instance")}, QStringList{fixture("minimal.dfm")}}) {
+        const CliResult r = pageloom(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(S("display"))) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, OutputOptionInEveryFormAndPlace) {
+    QTemporaryDir dir;
+    const QString doc = fixture("minimal.dfm");
+    const QList<QStringList> forms = {
+        {S("build"), doc, S("-o"), dir.filePath(S("a"))},
+        {S("build"), S("-o"), dir.filePath(S("b")), doc},
+        {S("build"), doc, S("--output"), dir.filePath(S("c"))},
+        {S("build"), S("--output=") + dir.filePath(S("d")), doc},
+        {S("build"), S("--compact"), S("-o") + dir.filePath(S("e")), doc},
+    };
+    for (const QStringList& args : forms) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const QString folder = dir.filePath(QStringList{S("a"), S("b"), S("c"), S("d"), S("e")}[forms.indexOf(args)]);
+        const CliResult r = pageloom(args, headless(dir.path()));
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, folder + S("/index.html\n"));
+        EXPECT_TRUE(r.err.contains(S("Output folder: ") + folder + QLatin1Char('/'))) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(folder + S("/index.html")).isFile());
+    }
+}
+
+TEST(Cli, BuildFailsWhenNoMainPageIsWritten) {
+    QTemporaryDir dir;
+    QByteArray doc = bytes(fixture("minimal.dfm"));
+    doc = doc.left(doc.indexOf("  object index")) + "end\r\n";
+    writeBytes(dir.filePath(S("nopage.dfm")), doc);
+    const CliResult r = pageloom({S("build"), dir.filePath(S("nopage.dfm")), S("-o"), dir.filePath(S("site"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(S("main page"))) << r.err.toStdString();
+}
+
+TEST(Cli, RenderWritesTheFormatTheFileNameAsksFor) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray magic;
+    } cases[] = {{"page.png", "\x89PNG"}, {"page.PNG", "\x89PNG"}, {"page.jpg", "\xFF\xD8\xFF"}, {"page.jpeg", "\xFF\xD8\xFF"}};
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(QString::fromLatin1(c.name));
+        const CliResult r = pageloom({S("render"), fixture("minimal.dfm"), S("--output=") + out});
+        EXPECT_EQ(r.code, 0) << c.name << r.err.toStdString();
+        EXPECT_TRUE(bytes(out).startsWith(c.magic)) << c.name;
+    }
+    for (const char* refused : {"page.gif", "page.bmp", "page"}) {
+        const QString out = dir.filePath(QString::fromLatin1(refused));
+        EXPECT_EQ(pageloom({S("render"), fixture("minimal.dfm"), S("-o"), out}).code, 2) << refused;
+        EXPECT_FALSE(QFileInfo::exists(out)) << refused;
+    }
 }

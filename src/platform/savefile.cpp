@@ -1,0 +1,69 @@
+#include "platform/savefile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pl {
+
+namespace {
+QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+} // namespace
+
+bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    // QSaveFile (Qt 6.4) renames even when its final flush or close failed,
+    // which turns a full disk into an empty document: the steps are done here.
+    QFileInfo target(path);
+    if (target.isSymLink()) target = QFileInfo(target.symLinkTarget());
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    static std::atomic<unsigned> counter{0};
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                     QStringLiteral(".tmp") + QString::number(QCoreApplication::applicationPid()) +
+                                     QLatin1Char('_') + QString::number(++counter));
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (error) *error = systemReason(errno);
+        return false;
+    }
+    auto fail = [&](int code) {
+        if (error) *error = systemReason(code);
+        ::unlink(tempName.constData());
+        return false;
+    };
+    struct stat st;
+    if (::stat(targetName.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return fail(code);
+        }
+        done += n;
+    }
+    // Write-back errors (a full or failing device) show here or at close at the latest.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int code = errno;
+        ::close(fd);
+        return fail(code);
+    }
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(tempName.constData(), targetName.constData()) != 0) return fail(errno);
+    return true;
+}
+
+} // namespace pl

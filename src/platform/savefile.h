@@ -1,0 +1,17 @@
+// Replacing a file as a whole: the new content goes to a temporary file
+// beside it, and only when every byte reached the disk (write, flush to the
+// device and close all succeeded) is it renamed over the old one. On any
+// failure the old file stays as it was.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pl {
+
+// False with the system's reason in `error` (when given) on failure. A file
+// that is replaced keeps its permissions; a symbolic link keeps pointing at
+// the file it names, which is the one replaced.
+bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace pl
