@@ -494,7 +494,8 @@ void TplLink::writeCustom(std::vector<stream::Property>& out, const std::string&
         if (range && dynamic && !otherTop)
             out.push_back({prefix + "RealLastPage", narrow(m_pageRange > 0 ? end->name() : m_linkPage->name())});
         if (m_linkPage && dynamic && !otherTop)
-            out.push_back({prefix + "RealLinkPage", narrow(m_pageRange >= 0 ? m_linkPage->name() : end->name())});
+            // A backward range starts at its far end and steps back to the linked page.
+            out.push_back({prefix + "RealLinkPage", narrow(m_pageRange >= 0 ? m_linkPage->name() : start->name())});
         if (m_linkPage && !(o & optionBit(loDownIfURL)) && (otherTop || dynamic)) yes("NotIfUrl");
     }
     if (!m_pendingLinkPage.isEmpty()) out.push_back({prefix + "SLinkPage", narrow(m_pendingLinkPage)});

@@ -160,6 +160,7 @@ const ClassProps& TplPage::staticProps() {
             strProp<C>("GeneratedImageFolder", &C::generatedImageFolder, &C::setGeneratedImageFolder),
             strProp<C>("GeneratedJavaScriptFile", &C::generatedJavaScriptFile, &C::setGeneratedJavaScriptFile),
             strProp<C>("GeneratedCSSFile", &C::generatedCSSFile, &C::setGeneratedCSSFile),
+            strProp<C>("Language", &C::language, &C::setLanguage),
             never(intProp<C, int>("PageIndex", &C::pageIndex, &C::setPageIndex)),
             never(boolProp<C>("Visible", &C::visible, &C::setVisible)),
             intProp<C, int>("VertPosition", &C::vertPosition, &C::setVertPosition, 0),

@@ -70,6 +70,8 @@ public:
     PL_PAGE_TEXT(generatedImageFolder, setGeneratedImageFolder, m_generatedImageFolder)
     PL_PAGE_TEXT(generatedJavaScriptFile, setGeneratedJavaScriptFile, m_generatedJavaScriptFile)
     PL_PAGE_TEXT(generatedCSSFile, setGeneratedCSSFile, m_generatedCSSFile)
+    // The language code the page's file declares; empty: the enclosing page's, else "en".
+    PL_PAGE_TEXT(language, setLanguage, m_language)
 #undef PL_PAGE_TEXT
 
     bool useIFrame() const { return m_useIFrame; }
@@ -117,7 +119,7 @@ private:
     QString m_title, m_outputDirectory = QString::fromLatin1(DefaultOutputDirectory), m_htmlHead, m_htmlBody,
                      m_htmlTop, m_forwardingURL, m_backgroundSoundURL, m_metaAuthor, m_metaDescription,
                      m_metaKeywords, m_ftpURL, m_httpURL, m_generatedImageFolder, m_generatedJavaScriptFile,
-                     m_generatedCSSFile;
+                     m_generatedCSSFile, m_language;
     int m_forwardingDelay = 0;
     bool m_backgroundSoundForever = true;
     int m_backgroundSoundLoop = 0;

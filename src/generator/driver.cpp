@@ -4,6 +4,7 @@
 #include "elements/htmlrout.h"
 #include "elements/plpage.h"
 #include "generator/gentree.h"
+#include "generator/htmltext.h"
 #include "generator/emission.h"
 #include "generator/outputpath.h"
 #include "generator/pagekeys.h"
@@ -16,10 +17,13 @@
 #include <QFileInfo>
 #include <QDirIterator>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QCoreApplication>
+#include <array>
 #include <cerrno>
+#include <map>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,11 +100,36 @@ OutputCache& cache() {
 // What a page file was last built from and what it became: an unchanged key
 // with its files still as written lets a run keep them without building the
 // page's text again. By the page file's path; lives as long as the output cache.
+// The style rules of one page file: the fixed ones, then the element rules by state.
+struct PageRules {
+    QStringList fixed;
+    std::array<QStringList, 4> states;
+};
+
 struct PageRecord {
-    std::uint32_t key = 0, pageCrc = 0, cssCrc = 0;
+    std::uint32_t key = 0, pageCrc = 0;
+    PageRules rules; // what the page gives its style sheet file
     QString cssName; // as the page writer named it; empty when the rules stay in the page
     bool gif = false;
     QStringList warnings; // what building the text added to the warnings
+};
+
+// A style sheet file shared by page files holds the rules of all of them:
+// each group in the order of the page files, every rule once.
+struct SheetRules {
+    PageRules rules;
+    QSet<QString> seen;
+    void add(const PageRules& page) {
+        auto merge = [&](QStringList& into, const QStringList& from) {
+            for (const QString& rule : from)
+                if (!seen.contains(rule)) {
+                    seen.insert(rule);
+                    into << rule;
+                }
+        };
+        merge(rules.fixed, page.fixed);
+        for (std::size_t s = 0; s < rules.states.size(); ++s) merge(rules.states[s], page.states[s]);
+    }
 };
 QHash<QString, PageRecord>& pageRecords() {
     static QHash<QString, PageRecord> r;
@@ -125,6 +154,7 @@ struct Run {
     TWarnings* warnings = nullptr;
     QString library = QStringLiteral("pageloom.js");
     QByteArray libraryText;
+    std::map<QString, SheetRules> sheets; // by style sheet file name, written once all pages are
 };
 Run* g_run = nullptr;
 
@@ -283,22 +313,55 @@ QString putFile(const QString& name, std::uint32_t crc, const QByteArray* bytes)
 
 // ---- CSS of the state styles
 
-QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, QString& rulesOut) {
+QString joinRules(const PageRules& rules, const QString& end) {
+    QString out;
+    for (const QString& r : rules.fixed) out += r + end;
+    for (const QStringList& state : rules.states)
+        for (const QString& r : state) out += r + end;
+    return out;
+}
+
+// Relative image addresses in a style sheet file are relative to the sheet.
+QString relativeToSheet(const QString& rule, int levels) {
+    if (levels <= 0 || !rule.contains(QLatin1String("url('"))) return rule;
+    static const QRegularExpression url(QStringLiteral("url\\('([^']*)'\\)"));
+    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*:|/)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = url.globalMatch(rule); it.hasNext();) {
+        const auto m = it.next();
+        out += rule.mid(at, m.capturedStart(1) - at);
+        if (!absolute.match(m.captured(1)).hasMatch()) out += QStringLiteral("../").repeated(levels);
+        out += m.captured(1);
+        at = m.capturedEnd(1);
+    }
+    return out + rule.mid(at);
+}
+
+QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, PageRules& rulesOut) {
     const EmittedPage emitted = EmitPage(EmitContext{run.compact, run.warnings}, page, shown);
     QString body = emitted.body;
-    QString rules = emitted.rules;
     const QString end = run.compact ? QString() : QStringLiteral("\n");
     const QString sp = run.compact ? QString() : QStringLiteral(" ");
-    QString fixed = QStringLiteral("*") + sp + QStringLiteral("{-moz-background-clip:padding;z-index:0}") + end +
-                    QStringLiteral("a") + sp + QStringLiteral("{cursor:pointer}") + end + QStringLiteral("body,iframe") + sp +
-                    QStringLiteral("{margin:0px;padding:0px}") + end;
-    if (body.contains(QLatin1String("class=\"fill"))) fixed += QStringLiteral(".fill") + sp + QStringLiteral("{position:absolute;z-index:-99;padding:0;}") + end;
-    if (body.contains(QLatin1String("onebyone.gif"))) fixed += QStringLiteral("img") + sp + QStringLiteral("{border-style:none}") + end;
-    const QString sofar = fixed + rules;
-    if (sofar.contains(QLatin1String("border-")))
-        fixed += QStringLiteral("div,span,img,a,form,body,label") + sp + QStringLiteral("{border-width:1px;border-color:black}") + end;
-    rules = fixed + rules;
-    rulesOut = rules;
+    PageRules& pr = rulesOut;
+    pr = PageRules{};
+    pr.states = emitted.rules;
+    pr.fixed << QStringLiteral("*") + sp + QStringLiteral("{-moz-background-clip:padding;z-index:0}")
+             << QStringLiteral("a") + sp + QStringLiteral("{cursor:pointer}")
+             << QStringLiteral("body,iframe") + sp + QStringLiteral("{margin:0px;padding:0px}");
+    if (body.contains(QLatin1String("class=\"fill"))) pr.fixed << QStringLiteral(".fill") + sp + QStringLiteral("{position:absolute;z-index:-99;padding:0;}");
+    if (body.contains(QLatin1String("onebyone.gif"))) pr.fixed << QStringLiteral("img") + sp + QStringLiteral("{border-style:none}");
+    // Browsers give form controls a font of their own instead of the page's.
+    static const QRegularExpression control(QStringLiteral("<(input|button|select|textarea)[ >/]"));
+    if (body.contains(control)) pr.fixed << QStringLiteral("input,button,select,textarea") + sp + QStringLiteral("{font:inherit}");
+    // Buttons measure their width without padding and border, as every other box.
+    static const QRegularExpression button(QStringLiteral("<button|<input type=\"(button|submit|reset)\""));
+    if (body.contains(button))
+        pr.fixed << QStringLiteral("button,input[type=button],input[type=submit],input[type=reset]") + sp +
+                        QStringLiteral("{box-sizing:content-box}");
+    if (joinRules(pr, QString()).contains(QLatin1String("border-")))
+        pr.fixed << QStringLiteral("div,span,img,a,form,body,label") + sp + QStringLiteral("{border-width:1px;border-color:black}");
+    const QString rules = joinRules(pr, end);
 
     // Head, looked up along the page and its enclosing pages.
     auto lookup = [&](const char* name) -> QString {
@@ -309,7 +372,12 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     const QString i2 = run.compact ? QString() : QStringLiteral("    ");
     const QString i1 = run.compact ? QString() : QStringLiteral("  ");
     QStringList head;
-    if (!lookup("Title").isEmpty()) head << QStringLiteral("<title>") + lookup("Title") + QStringLiteral("</title>");
+    // The page text is UTF-8; a fixed-width page is scaled to a phone's width.
+    head << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>");
+    head << QStringLiteral("<meta name=\"viewport\" content=\"width=%1\"/>").arg(page.width);
+    // Every page has a title: without one set, the name of the page it shows.
+    const QString title = lookup("Title");
+    head << QStringLiteral("<title>") + (title.isEmpty() ? shown.name : title) + QStringLiteral("</title>");
     if (!lookup("MetaAuthor").isEmpty()) head << QStringLiteral("<meta name=\"author\" content=\"") + lookup("MetaAuthor") + QStringLiteral("\"/>");
     if (!lookup("MetaKeywords").isEmpty()) head << QStringLiteral("<meta name=\"keywords\" content=\"") + lookup("MetaKeywords") + QStringLiteral("\"/>");
     if (!lookup("MetaDescription").isEmpty()) head << QStringLiteral("<meta name=\"description\" content=\"") + lookup("MetaDescription") + QStringLiteral("\"/>");
@@ -318,7 +386,7 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
         head << QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + delay + QStringLiteral("; URL=") + lookup("ForwardingURL") + QStringLiteral("\"/>");
     }
     if (!cssName.isEmpty())
-        head << QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + cssName + QStringLiteral("\"/>");
+        head << QStringLiteral("<link rel=\"stylesheet\" type=\"text/css\" href=\"") + AttributeValue(cssName) + QStringLiteral("\"/>");
     else if (!rules.isEmpty()) {
         head << QStringLiteral("<style type=\"text/css\">") << QStringLiteral("<!--");
         QString r = rules;
@@ -328,7 +396,7 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     if (!lookup("HTMLHead").isEmpty()) head << lookup("HTMLHead");
 
     const QString lib = run.library;
-    QString bodyStart = QStringLiteral("<script type=\"text/javascript\" src=\"") + lib + QStringLiteral("\"></script>");
+    QString bodyStart = QStringLiteral("<script type=\"text/javascript\" src=\"") + AttributeValue(lib) + QStringLiteral("\"></script>");
     if (body.contains(QLatin1String("onebyone.gif"))) bodyStart += QStringLiteral("<script type=\"text/javascript\">preload('onebyone.gif');</script>");
     if (!body.contains(QLatin1String("<noscript")))
         bodyStart += QStringLiteral("<noscript>This page requires JavaScript. <a href=\"https://www.enable-javascript.com/\">Help</a></noscript>");
@@ -345,7 +413,9 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     if (page.has(QStringLiteral("HTMLTop"))) out += page.prop(QStringLiteral("HTMLTop")) + QLatin1Char('\n');
     const QString nl = run.compact ? QString() : QStringLiteral("\n");
     out += QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">") + nl;
-    out += QStringLiteral("<html>") + nl + i1 + QStringLiteral("<head>") + nl;
+    QString language = PlainText(lookup("Language")).trimmed();
+    if (language.isEmpty()) language = QStringLiteral("en");
+    out += QStringLiteral("<html lang=\"") + AttributeValue(language) + QStringLiteral("\">") + nl + i1 + QStringLiteral("<head>") + nl;
     for (const QString& h : head) {
         QString line = h;
         if (!run.compact) line.replace(QLatin1Char('\n'), QLatin1Char('\n') + i2);
@@ -383,13 +453,14 @@ void writePages(Run& run, GenNode& n) {
             if (p->className == QLatin1String("TplPage") && p->has(QLatin1String(name))) return p->prop(QLatin1String(name));
         return QString();
     };
-    QString cssName = DerivedStyleSheetName(setting("GeneratedCSSFile"));
+    // Names from the document are tree text: the files take the plain names.
+    QString cssName = DerivedStyleSheetName(PlainText(setting("GeneratedCSSFile")));
     QString full;
     if (!cssName.isEmpty() && !insideFolder(run.folder, cssName, full)) {
         run.warnings->addWarning(body.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
         cssName.clear();
     }
-    run.library = DerivedScriptLibraryName(setting("GeneratedJavaScriptFile"));
+    run.library = DerivedScriptLibraryName(PlainText(setting("GeneratedJavaScriptFile")));
     if (!insideFolder(run.folder, run.library, full)) {
         run.warnings->addWarning(body.name, QStringLiteral("has a script library name that leads out of the output folder; \"pageloom.js\" is used."));
         run.library = QStringLiteral("pageloom.js");
@@ -401,11 +472,11 @@ void writePages(Run& run, GenNode& n) {
     const std::uint32_t key = run.keys->key(body, n, Crc32(extra, Crc32(run.libraryText)));
     if (auto rec = pageRecords().constFind(recordPath);
         rec != pageRecords().constEnd() && rec->key == key && rec->cssName == cssName &&
-        upToDate(n.fileName, rec->pageCrc) && (cssName.isEmpty() || upToDate(cssName, rec->cssCrc))) {
+        upToDate(n.fileName, rec->pageCrc)) {
         const PageRecord kept = *rec;
         const QString pagePath = putFile(n.fileName, kept.pageCrc, nullptr);
         if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, kept.gif);
-        if (!cssName.isEmpty()) putFile(cssName, kept.cssCrc, nullptr);
+        if (!cssName.isEmpty()) run.sheets[cssName].add(kept.rules);
         writeFile(run.library, run.libraryText);
         for (const QString& line : kept.warnings)
             if (!run.warnings->lines().contains(line)) run.warnings->addLine(line);
@@ -417,7 +488,8 @@ void writePages(Run& run, GenNode& n) {
     TWarnings pageWarnings;
     TWarnings* const runWarnings = run.warnings;
     run.warnings = &pageWarnings;
-    QString rules, text;
+    PageRules rules;
+    QString text;
     try {
         text = pageText(run, body, n, cssName, rules);
     } catch (...) {
@@ -437,13 +509,22 @@ void writePages(Run& run, GenNode& n) {
     record.pageCrc = Crc32(pageBytes);
     const QString pagePath = writeFile(n.fileName, pageBytes);
     if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, record.gif);
-    if (!cssName.isEmpty()) {
-        const QByteArray cssBytes = finish(rules);
-        record.cssCrc = Crc32(cssBytes);
-        writeFile(cssName, cssBytes);
-    }
+    if (!cssName.isEmpty()) run.sheets[cssName].add(rules);
+    record.rules = std::move(rules);
     writeFile(run.library, run.libraryText);
     pageRecords().insert(recordPath, record);
+}
+
+void writeSheets(Run& run) {
+    const QString end = run.compact ? QString() : QStringLiteral("\n");
+    for (auto& [name, sheet] : run.sheets) {
+        const int levels = int(QDir::cleanPath(name).count(QLatin1Char('/')));
+        PageRules rules = sheet.rules;
+        for (QString& r : rules.fixed) r = relativeToSheet(r, levels);
+        for (QStringList& state : rules.states)
+            for (QString& r : state) r = relativeToSheet(r, levels);
+        writeFile(name, finish(joinRules(rules, end)));
+    }
 }
 
 QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
@@ -533,6 +614,18 @@ void AddGenerationWarning(const QString& element, const QString& message) {
     if (g_run && g_run->warnings) g_run->warnings->addWarning(element, message);
 }
 
+void ImageNotWritten() {
+    if (!g_run) return;
+    Run& r = *g_run;
+    auto it = cache().byKey.find(r.lastKey);
+    if (it == cache().byKey.end()) return;
+    const QString path = it->path;
+    cache().erase(it);
+    r.listed.remove(path);
+    r.writtenList.removeAll(path);
+    r.sameThisRun.clear();
+}
+
 QString GenerationOutputFolder() { return g_run ? g_run->folder : QString(); }
 void ImageWritten() {
     if (g_run) written();
@@ -561,6 +654,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         const PageKeys keys(*root);
         run.keys = &keys;
         writePages(run, *root);
+        writeSheets(run);
         // Pages written here are known from their text; other pages of the
         // run (exported files) are read back.
         bool usesGif = false;

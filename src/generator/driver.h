@@ -46,6 +46,9 @@ using ImageSinkFn = SinkAnswer (*)(std::uint32_t crc, const QString& proposedNam
                                    const QString& comparisonName, bool compare);
 ImageSinkFn ImageSink(); // nullptr outside a run
 void ImageWritten();
+// The file the sink last asked for could not be written: the run forgets it,
+// so no page names it and no later run takes it as written.
+void ImageNotWritten();
 
 // Writes a generated file under a temporary name beside it and renames it
 // into place, without a sync of its own: the run makes its files durable

@@ -2,6 +2,7 @@
 
 #include "elements/markup.h"
 #include "generator/formemit.h"
+#include "generator/htmltext.h"
 #include "generator/linkemit.h"
 #include "generator/warnings.h"
 #include "model/cssvalues.h"
@@ -32,17 +33,6 @@ QString length(const QString& v) {
     return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
 }
 
-QString families(const QString& list) {
-    QStringList out;
-    for (QString f : list.split(QLatin1Char(','))) {
-        f = f.trimmed();
-        if (f.isEmpty()) continue;
-        if (f.contains(QLatin1Char(' ')) && !f.startsWith(QLatin1Char('"'))) f = QLatin1Char('"') + f + QLatin1Char('"');
-        out << f;
-    }
-    return out.join(QLatin1Char(','));
-}
-
 QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     QStringList d;
     // The state's properties are one run of the sorted map: found once, the
@@ -63,13 +53,13 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     auto has = [&](const char* name) { return find(QLatin1String(name)) != nullptr; };
     auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
     if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
-        QString initial = n.prop(QStringLiteral("InitialProps"));
+        QString initial = PlainText(n.prop(QStringLiteral("InitialProps")));
         if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
         d << initial;
     }
     if (!rastered) {
         if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
-        if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), QStringLiteral("url('") + p("BackgroundImageUrl") + QStringLiteral("')"));
+        if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), CssUrl(PlainText(p("BackgroundImageUrl"))));
         if (has("BackgroundPosition")) add(QStringLiteral("background-position"), p("BackgroundPosition"));
         if (has("BackgroundRepeat")) add(QStringLiteral("background-repeat"), keyword(p("BackgroundRepeat")));
         if (has("BackgroundAttachment")) add(QStringLiteral("background-attachment"), keyword(p("BackgroundAttachment")));
@@ -93,7 +83,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         if (has("BorderColors")) add(QStringLiteral("border-color"), p("BorderColors"));
         if (has("Color")) add(QStringLiteral("color"), p("Color"));
         if (has("Direction")) add(QStringLiteral("direction"), keyword(p("Direction")));
-        if (has("FontFamily")) add(QStringLiteral("font-family"), families(p("FontFamily")));
+        if (has("FontFamily")) add(QStringLiteral("font-family"), CssFontFamilies(PlainText(p("FontFamily")), true));
         if (has("FontSize")) add(QStringLiteral("font-size"), length(p("FontSize")));
         if (has("FontStyle")) add(QStringLiteral("font-style"), keyword(p("FontStyle")));
         if (has("FontVariant")) add(QStringLiteral("font-variant"), keyword(p("FontVariant")));
@@ -342,8 +332,10 @@ struct PageWriter {
         QString fileAttrs;
         if (n.className == QLatin1String("TplFile")) {
             // A file shows as what it is used for; a plain file is only downloaded.
+            // One whose file was not written is not shown.
+            if (!n.has(QStringLiteral("HTMLFileName"))) return;
             const QString usage = n.prop(QStringLiteral("Usage"));
-            const QString src = QStringLiteral(" src=\"") + n.prop(QStringLiteral("HTMLFileName")) + QLatin1Char('"');
+            const QString src = QStringLiteral(" src=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("HTMLFileName")))) + QLatin1Char('"');
             const bool loop = n.is(QStringLiteral("Loop"), QStringLiteral("True"));
             if (usage == QLatin1String("fuFlash")) {
                 tag = QStringLiteral("embed");
@@ -445,7 +437,7 @@ struct PageWriter {
             attrs += QStringLiteral(" frameborder=\"0\" name=\"") + n.name +
                      QStringLiteral("\" allowtransparency=\"true\" scrolling=\"") +
                      (sc == QLatin1String("scYes") ? QStringLiteral("yes") : sc == QLatin1String("scNo") ? QStringLiteral("no") : QStringLiteral("auto")) +
-                     QStringLiteral("\" src=\"") + n.fileName + QLatin1Char('"');
+                     QStringLiteral("\" src=\"") + AttributeValue(n.fileName) + QLatin1Char('"');
         }
         if (n.embeddedTab) attrs += QStringLiteral(" noframe=\"true\"");
         if (n.dynamicTab && n.selected) attrs += QStringLiteral(" pageselected=\"true\"");
@@ -462,9 +454,9 @@ struct PageWriter {
                      (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
         if (down) attrs += QStringLiteral(" down=\"true\"");
         if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
-        if (link && tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + n.prop(QStringLiteral("Text")) + QLatin1Char('"');
+        if (link && tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Text")))) + QLatin1Char('"');
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
-        if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + n.prop(QStringLiteral("Tooltip")) + QLatin1Char('"');
+        if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Tooltip")))) + QLatin1Char('"');
         if (!IdOnInnerInput(n)) attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
         attrs += n.attrs;
         attrs += fileAttrs;
@@ -535,7 +527,8 @@ struct PageWriter {
         for (auto& c : n.children) include(*c, descend);
     }
 
-    QString styleRules() {
+    // By state: the rules of the normal state, then the second, third and fourth.
+    std::array<QStringList, 4> styleRules() {
         // Every node with a class base contributes its selector to the rule of
         // each style source along its Use chain; sources come before users.
         std::vector<const GenNode*> order;
@@ -572,16 +565,15 @@ struct PageWriter {
         // In the order they were named: a set's order would change from run to run.
         for (const GenNode* n : inlineOrder)
             if (!n->included) contribute(*n);
-        QString out;
+        std::array<QStringList, 4> out;
         const QString sep = run.compact ? QString() : QStringLiteral(" ");
-        const QString end = run.compact ? QString() : QStringLiteral("\n");
         for (int s = 0; s < 4; ++s) {
             for (const GenNode* u : order) {
                 if (u->stateCSS[s].isEmpty()) continue;
-                out += selectors[s][u].join(QLatin1Char(',')) + sep + QLatin1Char('{') +
-                       dropLastSemicolon(u->stateCSS[s], run.compact) + QLatin1Char('}') + end;
+                out[std::size_t(s)] << selectors[s][u].join(QLatin1Char(',')) + sep + QLatin1Char('{') +
+                                           dropLastSemicolon(u->stateCSS[s], run.compact) + QLatin1Char('}');
             }
-            for (const QString& rule : classRules[s]) out += rule + end;
+            out[std::size_t(s)] += classRules[s];
         }
         return out;
     }

@@ -4,6 +4,9 @@
 
 #include "generator/gentree.h"
 
+#include <QStringList>
+#include <array>
+
 namespace pl {
 
 class TWarnings;
@@ -15,7 +18,7 @@ struct EmitContext {
 
 struct EmittedPage {
     QString body;  // the body element with everything inside; "%BODYSTART%" marks where its scripts go
-    QString rules; // the style rules of the elements written, state by state
+    std::array<QStringList, 4> rules; // the style rules of the elements written, by state, one rule an entry
 };
 
 // The four state CSS texts of every element node, and whether it has styles of its own.

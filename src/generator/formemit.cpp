@@ -1,5 +1,7 @@
 #include "generator/formemit.h"
 
+#include "generator/htmltext.h"
+
 #include <functional>
 
 namespace pl {
@@ -7,7 +9,8 @@ namespace pl {
 namespace {
 
 QString attr(const char* name, const QString& value) {
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
+    // Values are tree text (references) or markup: written once escaped either way.
+    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + AttributeValue(PlainText(value)) + QLatin1Char('"');
 }
 
 bool is(const GenNode& n, const char* cls) { return n.className == QLatin1String(cls); }

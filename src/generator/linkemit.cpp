@@ -1,12 +1,18 @@
 #include "generator/linkemit.h"
 
+#include "generator/htmltext.h"
+
 namespace pl {
 
 namespace {
 
+// `value` is plain text.
 QString attr(const char* name, const QString& value) {
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + value + QLatin1Char('"');
+    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + AttributeValue(value) + QLatin1Char('"');
 }
+
+// A quoted script string holding plain text.
+QString quoted(const QString& plain) { return QLatin1Char('\'') + ScriptString(plain) + QLatin1Char('\''); }
 
 bool hasOption(const GenNode& n, const char* option) {
     return n.prop(QStringLiteral("Options")).contains(QLatin1String(option));
@@ -105,17 +111,18 @@ QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& 
     }
     if (n.has(QStringLiteral("NotIfUrl"))) out += attr("notifurl", QStringLiteral("true"));
     if (n.has(QStringLiteral("Linked"))) out += attr("linked", QStringLiteral("true"));
-    if (n.has(QStringLiteral("RealLinkPage"))) out += attr("linkpage", n.prop(QStringLiteral("RealLinkPage")));
-    if (n.has(QStringLiteral("RealLastPage"))) out += attr("lastpage", n.prop(QStringLiteral("RealLastPage")));
-    if (tag == QLatin1String("button")) out += attr("type", QStringLiteral("button"));
+    if (n.has(QStringLiteral("RealLinkPage"))) out += attr("linkpage", PlainText(n.prop(QStringLiteral("RealLinkPage"))));
+    if (n.has(QStringLiteral("RealLastPage"))) out += attr("lastpage", PlainText(n.prop(QStringLiteral("RealLastPage"))));
+    // Without a type an input is a text field.
+    if (tag == QLatin1String("button") || tag == QLatin1String("input")) out += attr("type", QStringLiteral("button"));
     const GenNode& options = OptionsSource(n);
     if (!hasOption(options, "loDownIfMouseDown")) out += attr("notifmouse", QStringLiteral("true"));
     if (!hasOption(options, "loDownIfMenu")) out += attr("notifmenu", QStringLiteral("true"));
     if (hasOption(options, "loDownIfOver")) out += attr("ifover", QStringLiteral("true"));
 
-    // Target and address.
-    QString target = n.prop(QStringLiteral("Target"));
-    QString address = n.prop(QStringLiteral("Link"));
+    // Target and address, as plain text.
+    QString target = PlainText(n.prop(QStringLiteral("Target")));
+    QString address = PlainText(n.prop(QStringLiteral("Link")));
     if (n.has(QStringLiteral("LinkPage")) && !n.has(QStringLiteral("RealLinkPage"))) {
         if (const GenNode* page = n.find(n.prop(QStringLiteral("LinkPage")))) {
             const int range = n.prop(QStringLiteral("PageRange")).toInt();
@@ -140,17 +147,17 @@ QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& 
         // An anchor that is a published file: the link downloads that file.
         const GenNode* anchor = n.find(n.prop(QStringLiteral("LinkAnchor")));
         if (anchor && anchor->className == QLatin1String("TplFile") && anchor->has(QStringLiteral("HTMLFileName"))) {
-            address = anchor->prop(QStringLiteral("HTMLFileName"));
+            address = PlainText(anchor->prop(QStringLiteral("HTMLFileName")));
             target.clear();
         } else {
-            address += QLatin1Char('#') + n.prop(QStringLiteral("LinkAnchor"));
+            address += QLatin1Char('#') + PlainText(n.prop(QStringLiteral("LinkAnchor")));
         }
     }
     QString scroll;
     if (address.startsWith(QLatin1Char('#'))) {
         const GenNode* anchor = n.find(address.mid(1));
         if (anchor && anchor->parent && anchor->parent->className == QLatin1String("TplPage"))
-            scroll = QStringLiteral("scrollFragment('") + address + QStringLiteral("')");
+            scroll = QStringLiteral("scrollFragment(") + quoted(address) + QLatin1Char(')');
     }
     if (address.isEmpty() && tag == QLatin1String("a")) address = QStringLiteral("javascript:;");
     if (tag == QLatin1String("a") && scroll.isEmpty()) {
@@ -163,15 +170,15 @@ QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& 
         onclick = address;
     } else if (!target.isEmpty() && target != QLatin1String("_self")) {
         if (isFramePage(n, target)) {
-            onclick = QStringLiteral("frames.") + target + QStringLiteral(".location.href='") + address + QLatin1Char('\'');
+            onclick = QStringLiteral("frames.") + target + QStringLiteral(".location.href=") + quoted(address);
             if (!scroll.isEmpty()) onclick += QLatin1Char(';') + scroll;
             out += attr("target", target);
         } else {
-            onclick = QStringLiteral("window.open('") + address + QStringLiteral("','") + target + QStringLiteral("')");
+            onclick = QStringLiteral("window.open(") + quoted(address) + QLatin1Char(',') + quoted(target) + QLatin1Char(')');
         }
     } else if (!address.isEmpty()) {
         // A link without any address does nothing rather than reload the page.
-        onclick = QStringLiteral("self.location.href='") + address + QLatin1Char('\'');
+        onclick = QStringLiteral("self.location.href=") + quoted(address);
         if (!scroll.isEmpty()) onclick += QLatin1Char(';') + scroll;
     }
     if (!onclick.isEmpty()) out += attr("onclick", onclick);

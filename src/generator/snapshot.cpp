@@ -5,6 +5,7 @@
 #include "elements/plfile.h"
 #include "elements/plpagecontrol.h"
 #include "generator/driver.h"
+#include "generator/htmltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,9 @@ QString initialProps(const TplPage& page) {
         if (p == pcFontStyle && c.fontStyle == cfsNormal) continue;
         if (p == pcFontWeight && c.fontWeight == cfwNormal) continue;
         if (p == pcTextDecoration && c.textDecoration.isEmpty()) continue;
-        out += CSSPropertyName(p) + QLatin1Char(':') + ResolvedValueText(p, c) + QLatin1Char(';');
+        QString value = ResolvedValueText(p, c);
+        if (p == pcFontFamily) value = CssFontFamilies(value, false);
+        out += CSSPropertyName(p) + QLatin1Char(':') + value + QLatin1Char(';');
     }
     return out;
 }
@@ -97,6 +100,18 @@ void collectSwitchedSize(const TControlBase& c) {
     for (const TControlBase* child : c.children()) collectSwitchedSize(*child);
 }
 
+// Writes a file the sink asked for; a failure is a warning and the run forgets the file.
+bool writeExported(const QString& element, const QString& name, const QByteArray& bytes) {
+    QString why;
+    if (!WriteGeneratedFile(GenerationOutputFolder() + name, bytes, &why)) {
+        ImageNotWritten();
+        AddGenerationWarning(element, QStringLiteral(": File '") + name + QStringLiteral("' cannot be written (") + why + QStringLiteral(")!"));
+        return false;
+    }
+    ImageWritten();
+    return true;
+}
+
 // A file element's file goes beside the pages once per content; the page
 // names it by the name the output cache gives it.
 void writeFileExport(const TplFile& file, std::vector<Property>& out, const std::string& prefix) {
@@ -104,17 +119,15 @@ void writeFileExport(const TplFile& file, std::vector<Property>& out, const std:
     if (!sinkFn || file.fileName().isEmpty()) return;
     const QString proposed = file.name() + QLatin1Char('.') + QFileInfo(file.fileName()).suffix();
     QByteArray bytes;
+    // A file that is not written is named by no page.
     if (!file.contents(bytes)) {
-        out.push_back({prefix + "HTMLFileName", Value::makeString(proposed.toStdString())});
+        AddGenerationWarning(file.name(), QStringLiteral(": Linked file '") + file.fileName() + QStringLiteral("' cannot be found!"));
         addTrue(out, prefix, "InvalidFile");
         return;
     }
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
-    if (a.mustWrite) {
-        WriteGeneratedFile(GenerationOutputFolder() + a.name, bytes);
-        ImageWritten();
-    }
+    if (a.mustWrite && !writeExported(file.name(), a.name, bytes)) return;
     out.push_back({prefix + "HTMLFileName", Value::makeString(a.name.toStdString())});
 }
 
@@ -175,7 +188,11 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
         return;
     }
     const QString ext = img->fileExtension();
-    if (bytes.isEmpty() || ext.size() < 2) return;
+    if (bytes.isEmpty()) return;
+    if (ext.size() < 2) {
+        AddGenerationWarning(e.name(), QStringLiteral(": The embedded picture has an unknown format and is not written."));
+        return;
+    }
     TplPage* root = nullptr;
     for (TControlBase* p = &e; p; p = p->parent())
         if (auto* page = dynamic_cast<TplPage*>(p)) root = page;
@@ -183,11 +200,7 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     const QString proposed = folder + e.imageBaseName() + QLatin1String(stateSuffixes[s.stateIndex() & 3]) + ext;
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
-    if (a.mustWrite) {
-        // Failures while copying are ignored: the page still names the picture.
-        WriteGeneratedFile(GenerationOutputFolder() + a.name, bytes);
-        ImageWritten();
-    }
+    if (a.mustWrite && !writeExported(e.name(), a.name, bytes)) return;
     const_cast<TStyle&>(s).GenBackgroundUrl = a.name;
     out.push_back({prefix + "BackgroundImageUrl", Value::makeString(a.name.toStdString())});
 }

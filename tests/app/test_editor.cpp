@@ -173,7 +173,9 @@ TEST_F(Editor, EveryToolIsOfferedAndKindsNotBuiltAreDisabled) {
             if (a->text() == QString::fromLatin1(tool.caption) && !a->objectName().startsWith(QLatin1String("State"))) {
                 ++found;
                 // The OLE container's button is hidden (there is no OLE here): hidden actions are disabled too.
-                if (a->isVisible()) EXPECT_EQ(a->isEnabled(), tool.available) << tool.id;
+                if (a->isVisible()) {
+                    EXPECT_EQ(a->isEnabled(), tool.available) << tool.id;
+                }
             }
         EXPECT_GE(found, 1) << tool.id;
     }

@@ -278,3 +278,99 @@ TEST(Browser, MenusOpenAndCloseLikeTheEditorShowsThem) {
     };
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
+
+// Addresses with apostrophes and backslashes keep the click scripts valid,
+// and a button link is a button, not a text field.
+TEST(Browser, ClickScriptsOfOddAddressesCompile) {
+    QTemporaryDir src;
+    const QString path = QDir(src.path()).filePath(QStringLiteral("odd.dfm"));
+    auto link = [](const char* name, int top, const char* props) {
+        return QByteArray("    object ") + name + ": TplLink\r\n      Left = 10\r\n      Top = " + QByteArray::number(top) +
+               "\r\n      Width = 120\r\n      Height = 20\r\n      AutoSizeXY = asNone\r\n      Text = 'Go'\r\n" + props +
+               "    end\r\n";
+    };
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+            "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+            "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n" +
+            link("Apostrophe", 10, "      Layout = ltButton\r\n      Link = 'it''s.html'\r\n") +
+            link("Backslash", 40, "      Layout = ltText\r\n      Link = 'a\\''b\\.html'\r\n") +
+            link("Window", 70, "      Layout = ltText\r\n      Link = 'q.php?a=\"1\"&b=''2'''\r\n      Target = '_blank'\r\n") +
+            "  end\r\nend\r\n");
+    f.close();
+    Site site(path);
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];var ids=['Apostrophe','Backslash','Window'];"
+        "for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);"
+        "out.push(ids[i]+' '+(e.type||e.tagName)+' '+(e.getAttribute('onclick')?typeof e.onclick:'none'));}"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(400, 300));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(),
+              "Apostrophe button function|Backslash DIV function|Window DIV function");
+}
+
+// Range links step through pages switched by script: forward from the linked
+// page and wrapping to it, backward from the far end and wrapping to it.
+TEST(Browser, RangeLinksStepForwardAndBackward) {
+    QTemporaryDir src;
+    const QString path = QDir(src.path()).filePath(QStringLiteral("steps.dfm"));
+    auto link = [](const char* name, int left, int range) {
+        return QByteArray("      object ") + name + ": TplLink\r\n        Left = " + QByteArray::number(left) +
+               "\r\n        Top = 10\r\n        Width = 60\r\n        Height = 20\r\n        AutoSizeXY = asNone\r\n"
+               "        Text = 'Step'\r\n        LinkPage = P1\r\n        PageRange = " +
+               QByteArray::number(range) + "\r\n      end\r\n";
+    };
+    QByteArray pages;
+    for (const char* name : {"P1", "P2", "P3"})
+        pages += QByteArray("        object ") + name +
+                 ": TplPage\r\n          Left = 10\r\n          Top = 40\r\n          Width = 200\r\n          Height = 100\r\n"
+                 "          AutoSizeXY = asNone\r\n          UseIFrame = False\r\n        end\r\n";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+            "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
+            "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+            "    object Box: TplPanel\r\n      Left = 10\r\n      Top = 10\r\n      Width = 300\r\n      Height = 200\r\n"
+            "      AutoSizeXY = asNone\r\n" +
+            link("Forward", 10, 2) + link("Backward", 80, -2) +
+            "      object Tabs: TplPageControl\r\n        Left = 4\r\n        Top = 4\r\n        Width = 24\r\n"
+            "        Height = 24\r\n        ActivePage = P1\r\n        FixedHeight = False\r\n        DynamicNavigation = True\r\n" +
+            pages + "      end\r\n    end\r\n  end\r\nend\r\n");
+    f.close();
+    Site site(path);
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];"
+        "function click(id){var d=document.createEvent('MouseEvents');d.initEvent('mousedown',true,true);"
+        "document.getElementById(id).dispatchEvent(d);var u=document.createEvent('MouseEvents');u.initEvent('mouseup',true,true);"
+        "document.getElementById(id).dispatchEvent(u);}"
+        "function shown(){var s=[];for(var i=1;i<=3;i++)if(getComputedStyle(document.getElementById('P'+i)).display!='none')s.push('P'+i);"
+        "return s.join('+');}"
+        "var steps=['Backward','Backward','Backward','Backward','Forward','Forward','Forward'];"
+        "for(var i=0;i<steps.length;i++){click(steps[i]);out.push(shown());}"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join(' ');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(400, 300));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    // Backward from P1 (the range's first page) wraps to P3; forward from P1.
+    EXPECT_EQ(result.toStdString(), "P3 P2 P1 P3 P1 P2 P3");
+}
+
+// Form controls and button links show the page's font, as the editor draws them.
+TEST(Browser, FormControlsCarryThePageFont) {
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/forms/form.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];var b=getComputedStyle(document.body);"
+        "var tags=['input','button','select','textarea'];"
+        "for(var t=0;t<tags.length;t++){var all=document.getElementsByTagName(tags[t]);"
+        "for(var i=0;i<all.length;i++){var e=all[i];if(e.type=='hidden')continue;var s=getComputedStyle(e);"
+        "if(s.fontFamily!=b.fontFamily||s.fontSize!=b.fontSize)out.push((e.id||e.name)+' '+s.fontFamily+' '+s.fontSize);}}"
+        "out.push(document.getElementsByTagName('input').length>0?'checked':'none');"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('|');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    EXPECT_EQ(result.toStdString(), "checked");
+}

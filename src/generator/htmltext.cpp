@@ -1,0 +1,132 @@
+#include "generator/htmltext.h"
+
+#include "elements/markup.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <functional>
+
+namespace pl {
+
+namespace {
+
+// Applies `f` to the text outside server code, which is copied unchanged.
+QString outsideServerCode(const QString& s, const std::function<QString(const QString&)>& f) {
+    if (!s.contains(QLatin1String("<?"))) return f(s);
+    QString out;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const qsizetype open = s.indexOf(QLatin1String("<?"), at);
+        if (open < 0) {
+            out += f(s.mid(at));
+            break;
+        }
+        out += f(s.mid(at, open - at));
+        const qsizetype close = s.indexOf(QLatin1String("?>"), open + 2);
+        const qsizetype end = close < 0 ? s.size() : close + 2;
+        out += s.mid(open, end - open);
+        at = end;
+    }
+    return out;
+}
+
+} // namespace
+
+QString PlainText(const QString& htmlText) {
+    if (!htmlText.contains(QLatin1Char('&'))) return htmlText;
+    return outsideServerCode(htmlText, [](const QString& part) { return DecodeEntities(part); });
+}
+
+QString AttributeValue(const QString& plain) {
+    return outsideServerCode(plain, [](const QString& part) {
+        QString out;
+        out.reserve(part.size() + 8);
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            const QChar c = part[i];
+            switch (c.unicode()) {
+            case '&': out += QLatin1String("&amp;"); break;
+            case '"': out += QLatin1String("&quot;"); break;
+            case '<': out += QLatin1String("&lt;"); break;
+            case '>': out += QLatin1String("&gt;"); break;
+            default:
+                if (c.unicode() < 128) {
+                    out += c;
+                } else {
+                    char32_t code = c.unicode();
+                    if (c.isHighSurrogate() && i + 1 < part.size() && part[i + 1].isLowSurrogate())
+                        code = QChar::surrogateToUcs4(c, part[++i]);
+                    out += QStringLiteral("&#x") + QString::number(quint32(code), 16).toUpper() + QLatin1Char(';');
+                }
+            }
+        }
+        return out;
+    });
+}
+
+QString ScriptString(const QString& plain) {
+    return outsideServerCode(plain, [](const QString& part) {
+        QString out;
+        out.reserve(part.size() + 4);
+        for (QChar c : part) {
+            switch (c.unicode()) {
+            case '\\': out += QLatin1String("\\\\"); break;
+            case '\'': out += QLatin1String("\\'"); break;
+            case '\n': out += QLatin1String("\\n"); break;
+            case '\r': out += QLatin1String("\\r"); break;
+            default: out += c;
+            }
+        }
+        return out;
+    });
+}
+
+namespace {
+
+QString cssEscaped(const QString& plain, QChar quote) {
+    QString out;
+    out.reserve(plain.size() + 4);
+    for (QChar c : plain) {
+        if (c == quote || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\a ");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\d ");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("\\3c ");
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString CssString(const QString& plain) {
+    return QLatin1Char('"') + cssEscaped(plain, QLatin1Char('"')) + QLatin1Char('"');
+}
+
+QString CssUrl(const QString& plain) {
+    return QStringLiteral("url('") + cssEscaped(plain, QLatin1Char('\'')) + QStringLiteral("')");
+}
+
+QString CssFontFamilies(const QString& list, bool quoteBlanks) {
+    static const QRegularExpression words(QStringLiteral("^[A-Za-z0-9_ -]+$"));
+    static const QRegularExpression quoted(QStringLiteral("^(\"[^\"\\\\<\\n\\r]*\"|'[^'\\\\<\\n\\r]*')$"));
+    QStringList out;
+    for (QString f : list.split(QLatin1Char(','))) {
+        f = f.trimmed();
+        if (f.isEmpty()) continue;
+        if (words.match(f).hasMatch()) {
+            if (quoteBlanks && f.contains(QLatin1Char(' '))) f = QLatin1Char('"') + f + QLatin1Char('"');
+        } else if (!quoted.match(f).hasMatch()) {
+            if (f.size() >= 2 && (f.front() == QLatin1Char('"') || f.front() == QLatin1Char('\'')) && f.back() == f.front())
+                f = f.mid(1, f.size() - 2);
+            f = CssString(f);
+        }
+        out << f;
+    }
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace pl
