@@ -217,12 +217,18 @@ public:
         m_title->LateChange = true;
         m_title->setObjectName(QStringLiteral("PageTitle"));
         m_title->setMinimumWidth(180);
+        // The language the page's file declares; empty: the enclosing page's, else "en".
+        m_language = bind(new TValueEdit, TPanelProp::PageLanguage);
+        m_language->LateChange = true;
+        m_language->setObjectName(QStringLiteral("PageLanguage"));
+        m_language->setMaximumWidth(80);
         m_dir = bind(new TValueEdit, TPanelProp::PageOutputDirectory);
         m_dir->LateChange = true;
         m_dir->setObjectName(QStringLiteral("LocalDirectory"));
         m_dir->setMinimumWidth(180);
         m_dirLabel = new QLabel(tr("Local directory:"));
         form->addRow(tr("Title:"), m_title);
+        form->addRow(tr("Language:"), m_language);
         form->addRow(m_dirLabel, m_dir);
         addBlock(block);
         m_scroll = propRadio(tabs, TPanelProp::PageScrolling, tr("Show Scrollbars"), {"auto", "yes", "no"});
@@ -256,7 +262,7 @@ public:
     }
 
 private:
-    TValueEdit *m_title, *m_dir;
+    TValueEdit *m_title, *m_language, *m_dir;
     QLabel* m_dirLabel;
     TRadioGroup *m_scroll, *m_impl;
     QGroupBox* m_props;

@@ -151,6 +151,7 @@ const std::vector<TPanelPropInfo>& propTable() {
         {P::PagesFixedHeight, T::Pages, L, "Page Control"},
         {P::PagesOneHTML, T::Pages, L, "Page Control"},
         {P::PageTitle, T::Page, E, "Edit Title"},
+        {P::PageLanguage, T::Page, E, "Edit Language"},
         {P::PageOutputDirectory, T::Page, E, "Change Output Directory"},
         {P::PageScrolling, T::Page, E, "Change Scrolling"},
         {P::PageIFrame, T::Page, E, "Change Scrolling Implementation"},

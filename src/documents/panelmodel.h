@@ -59,7 +59,7 @@ enum class TPanelProp : std::uint8_t {
     // Element tabs (panelmodel_element.cpp); check boxes carry 0/1 in `number`,
     // radio groups their position.
     PagesFixedHeight, PagesOneHTML,                              // "Pages"
-    PageTitle, PageOutputDirectory, PageScrolling, PageIFrame,   // "Page"
+    PageTitle, PageLanguage, PageOutputDirectory, PageScrolling, PageIFrame,   // "Page"
     EditText, EditReadOnly, EditPassword,                        // "Edit"
     MemoText, MemoReadOnly, MemoWrap,                            // "Memo"
     CheckState, CheckValue,                                      // "Check" (0 checked, 1 unchecked)

@@ -217,6 +217,7 @@ TPanelValue TPanelModel::elementValue(TPanelProp prop) const {
     case TPanelProp::PagesFixedHeight: v.number = pc && pc->fixedHeight(); break;
     case TPanelProp::PagesOneHTML: v.number = pc && !pc->dynamicNavigation(); break;
     case TPanelProp::PageTitle: v.text = page ? page->title() : QString(); break;
+    case TPanelProp::PageLanguage: v.text = page ? page->language() : QString(); break;
     case TPanelProp::PageOutputDirectory: v.text = page ? page->outputDirectory() : QString(); break;
     case TPanelProp::PageScrolling: v.number = page ? int(page->scrolling()) : -1; break;
     case TPanelProp::PageIFrame: v.number = page ? int(page->useIFrame()) : -1; break;
@@ -323,6 +324,9 @@ void TPanelModel::elementWrite(TPanelProp prop, const TPanelValue& v) {
         if (TplPageControl* pc = PagesControlOf(lead())) pc->setDynamicNavigation(!on);
         break;
     case TPanelProp::PageTitle: each((TplPage*)nullptr, [&](TplPage* p) { p->setTitle(v.text); }); break;
+    case TPanelProp::PageLanguage:
+        each((TplPage*)nullptr, [&](TplPage* p) { p->setLanguage(v.text.trimmed()); });
+        break;
     case TPanelProp::PageOutputDirectory:
         each((TplPage*)nullptr, [&](TplPage* p) {
             if (p->ownDocumentPage()) p->setOutputDirectory(v.text);

@@ -16,6 +16,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "generator/driver.h"
+
 #include <gtest/gtest.h>
 
 using namespace pl;
@@ -229,3 +231,23 @@ TEST_F(ElementCommands, MenuOptionsFollowTheBoxesAndTheirSource) {
 }
 
 } // namespace
+
+// The page's language reaches the generated file; empty falls back to the enclosing page's.
+TEST_F(ElementCommands, PageLanguageIsWrittenAndShown) {
+    TplPage* main = session->document().mainPage();
+    model.setSelection({main});
+    TPanelValue v;
+    v.text = QStringLiteral(" de ");
+    model.write(TPanelProp::PageLanguage, v);
+    EXPECT_EQ(main->language(), QStringLiteral("de"));
+    EXPECT_EQ(model.value(TPanelProp::PageLanguage).text, QStringLiteral("de"));
+    EXPECT_EQ(PanelCaption(TPanelProp::PageLanguage), QStringLiteral("Edit Language"));
+    QTemporaryDir out;
+    GenerationOptions options;
+    options.outputFolder = out.path();
+    const GenerationResult r = Generate(session->document(), options);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QFile page(r.mainPage);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<html lang=\"de\">"));
+}
