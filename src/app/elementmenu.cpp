@@ -1,11 +1,16 @@
 #include "app/elementmenu.h"
+#include "platform/savefile.h"
 
 #include "app/paneltabs_kinds.h"
 #include "app/propertypanel.h"
+#include "app/styleinfo.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
 #include "documents/designgeometry.h"
+#include "documents/myreader.h"
+#include "documents/pagecontainer.h"
 #include "documents/session.h"
+#include "documents/urlrules.h"
 #include "elements/plfile.h"
 #include "elements/pllabel.h"
 #include "elements/pllink.h"
@@ -13,10 +18,25 @@
 #include "elements/plolecontainer.h"
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
+#include "generator/warnings.h"
+#include "model/messages.h"
 #include "model/painting.h"
+#include "model/resolve.h"
+#include "model/style.h"
+#include "stream/objectstream.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <algorithm>
 
 namespace pl {
@@ -142,6 +162,291 @@ void OrderCommand(TTabs& panel, bool toFront) {
     });
 }
 
+void CreateSubmenu(TTabs& panel) {
+    const auto links = selectedOf<TplLink>(panel);
+    if (links.empty()) return;
+    panel.step(QStringLiteral("Add Sub Menu"), [&] {
+        for (TplLink* link : links) {
+            TplMenu* menu = link->subMenu();
+            if (!menu) {
+                menu = new TplMenu;
+                menu->setOwner(link->owner());
+                QString name = QStringLiteral("Menu1");
+                if (auto* doc = dynamic_cast<TPageContainer*>(link->owner())) name = doc->UniqueName(QStringLiteral("Menu"));
+                menu->setName(name);
+                // A home until the menu finds its place next to its item.
+                menu->setParent(link->parent());
+                menu->setParentMenuItem(link);
+                menu->AddItem();
+            }
+            menu->setVisible(true);
+            menu->Place();
+            link->RecomputeState();
+            InvalidateElement(*menu);
+        }
+    });
+    panel.refreshSelection();
+}
+
+namespace {
+
+// The element data on the system clipboard, read into a scratch document;
+// its top-level elements in clipboard order.
+std::vector<TplCustomPanel*> readClipboardElements(TPageContainer& scratch) {
+    TClipboardData data;
+    if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData()) {
+        if (mime->hasFormat(QString::fromLatin1(ElementsMimeType)))
+            data.binary = mime->data(QString::fromLatin1(ElementsMimeType));
+        else if (mime->hasText())
+            data.text = mime->text().toLatin1();
+    }
+    std::vector<TplCustomPanel*> out;
+    if (data.isEmpty() || !scratch.mainPage()) return out;
+    try {
+        std::vector<stream::ObjectNode> objects =
+            !data.binary.isEmpty()
+                ? stream::readBinaryList(std::string_view(data.binary.constData(), std::size_t(data.binary.size())))
+                : stream::readTextObjects(std::string_view(data.text.constData(), std::size_t(data.text.size())));
+        for (stream::ObjectNode& n : objects) replaceLegacyClasses(n);
+        TWarnings errors;
+        TMyReader reader(scratch, errors);
+        for (TControlBase* c : reader.readComponents(objects, scratch.mainPage()))
+            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) out.push_back(e);
+    } catch (const stream::StreamError&) {
+        // Not element data: treated as an empty clipboard.
+    } catch (const PlError&) {
+    }
+    return out;
+}
+
+void mergeStylesInto(TplCustomPanel& target, const TplCustomPanel& source) {
+    for (int i = 0; i < 4; ++i) {
+        TStyle* mine = target.GetStyle(i);
+        const TStyle* theirs = source.GetStyle(i);
+        if (mine && theirs) TStyle::Merge(*mine, *theirs, true);
+    }
+    target.CopyImageTypeFrom(source, true);
+    target.NotifyCSSChanged(ChangeAll);
+}
+
+void inform(TTabs& panel, const std::function<void(const QString&)>& handler, const QString& text) {
+    if (handler) handler(text);
+    else QMessageBox::information(panel.window(), msg("DLG_INFORMATION"), text);
+}
+
+} // namespace
+
+void GetStylesFromClipboard(TTabs& panel, const std::function<void(const QString&)>& informHandler) {
+    const auto objects = selection(panel);
+    if (objects.empty()) return;
+    TPageContainer scratch;
+    const std::vector<TplCustomPanel*> read = readClipboardElements(scratch);
+    if (read.empty()) {
+        inform(panel, informHandler, msg("EMPTYCLIPBOARD"));
+        return;
+    }
+    panel.step(QStringLiteral("Styles"), [&] {
+        std::vector<const TplCustomPanel*> seen;
+        for (const TplCustomPanel* src = read.front(); src; src = src->use()) {
+            // A Use cycle ends the chain rather than looping.
+            if (std::find(seen.begin(), seen.end(), src) != seen.end()) break;
+            seen.push_back(src);
+            for (TplCustomPanel* e : objects) mergeStylesInto(*e, *src);
+            if (!src->use() && !src->pendingUse().isEmpty()) {
+                for (TplCustomPanel* e : objects) {
+                    try {
+                        e->setUseName(src->pendingUse());
+                    } catch (const PlError&) {
+                        // This document has no element of that name: the Use stays.
+                    }
+                }
+            }
+        }
+        for (TplCustomPanel* e : objects) InvalidateElement(*e);
+    });
+    panel.refreshSelection();
+}
+
+QString LeadStyleReport(TTabs& panel) {
+    TStyle* st = TPanelModel::editedStyle(panel.model().lead());
+    return st ? StyleReport(*st) : QString();
+}
+
+void ShowStyleInformation(TTabs& panel, QWidget* parent) {
+    if (!panel.model().lead()) return;
+    TStyleInfoWindow::showReport(LeadStyleReport(panel), parent ? parent->window() : panel.window());
+}
+
+// ---------------------------------------------------------------------------
+// Image preview
+
+namespace {
+
+const char* const PictureFilter = "Portable Network Graphics (*.png)|*.png|GIF Image (*.gif)|*.gif|JPEG Image File "
+                                  "(*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
+
+const TLocationImage* previewSource(TTabs& panel) {
+    TplCustomPanel* lead = panel.model().lead();
+    const TLocationImage* img = lead ? lead->resolvedBackgroundImage() : nullptr;
+    return img && !img->picture().isNull() ? img : nullptr;
+}
+
+// "A (*.a)|*.a|B (*.b)|*.b" as Qt's "A (*.a);;B (*.b)" entries.
+QStringList qtFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i];
+    return out;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString& error) {
+    QString why;
+    if (SaveFileAtomic(path, bytes, &why)) return true;
+    error = msg("SAVETOERROR", {path}) + QStringLiteral(":\n") + why;
+    return false;
+}
+
+} // namespace
+
+QImage PreviewImage(TTabs& panel) {
+    const TLocationImage* img = previewSource(panel);
+    return img ? img->picture() : QImage();
+}
+
+bool SetBackgroundTransparent(TTabs& panel) {
+    TplCustomPanel* lead = panel.model().lead();
+    QImage image = PreviewImage(panel).convertToFormat(QImage::Format_ARGB32);
+    if (!lead || image.isNull() || !TPanelModel::editedStyle(lead)) return false;
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == key) line[x] = qRgba(qRed(key), qGreen(key), qBlue(key), 0);
+    }
+    // Stored as PNG: it keeps the full transparency and Qt writes it everywhere.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return false;
+    static const QByteArray className = QByteArrayLiteral("TPngImage");
+    const QByteArray data = char(className.size()) + className + png;
+    const auto objects = selection(panel);
+    panel.step(QStringLiteral("Change Image Colors"), [&] {
+        TStyle* from = TPanelModel::editedStyle(lead);
+        from->backgroundImage()->clear();
+        from->backgroundImage()->setPictureData(data);
+        // The other selected elements take the lead's image, as the tab does.
+        for (TplCustomPanel* e : objects) {
+            TStyle* st = TPanelModel::editedStyle(e);
+            if (e != lead && st && st != from) {
+                st->copyBackground(*from);
+                e->setImageType(lead->imageType());
+            }
+            InvalidateElement(*e);
+        }
+    });
+    panel.refreshSelection();
+    return true;
+}
+
+bool SavePreviewImage(TTabs& panel, const QString& path, QString& error) {
+    const TLocationImage* img = previewSource(panel);
+    if (!img) {
+        error = QObject::tr("There is no image to save.");
+        return false;
+    }
+    QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("jpeg")) ext = QStringLiteral("jpg");
+    QString own = img->fileExtension().mid(1).toLower();
+    if (own == QLatin1String("jpeg")) own = QStringLiteral("jpg");
+    // The same format: the file's own bytes, unchanged.
+    if (!own.isEmpty() && ext == own) {
+        const QByteArray bytes = img->fileBytes();
+        if (!bytes.isEmpty()) return writeAtomically(path, bytes, error);
+    }
+    if (ext == QLatin1String("gif")) {
+        error = QObject::tr("Pictures cannot be converted to GIF yet. Choose PNG, JPEG or bitmap.");
+        return false;
+    }
+    const QByteArray format = ext == QLatin1String("jpg") ? QByteArrayLiteral("JPG")
+                              : ext == QLatin1String("bmp") ? QByteArrayLiteral("BMP")
+                                                            : QByteArrayLiteral("PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img->picture().save(&buffer, format.constData())) {
+        error = QObject::tr("Could not write %1").arg(path);
+        return false;
+    }
+    return writeAtomically(path, bytes, error);
+}
+
+void LoadImageFromHttp(TTabs& panel, QWidget* parent) {
+    if (panel.model().selection().empty() || !panel.commitPendingEdit()) return;
+    bool ok = false;
+    const QString url = QInputDialog::getText(parent, msg("INPUTHTTPURL"), QObject::tr("URL:"), QLineEdit::Normal,
+                                              QStringLiteral("http://"), &ok)
+                            .trimmed();
+    if (!ok || url.isEmpty()) return;
+    QString folder;
+    if (TDocumentSession* s = panel.session()) folder = s->document().documentFolder();
+    const QString proposed = folder.isEmpty() ? UrlToFileName(url) : QDir(folder).filePath(UrlToFileName(url));
+    const QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Save As"), proposed);
+    if (path.isEmpty()) return;
+
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl::fromUserInput(url)};
+    request.setTransferTimeout(30000);
+    QNetworkReply* reply = net.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QByteArray bytes = reply->readAll();
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    const QString reason = reply->errorString();
+    reply->deleteLater();
+    if (failed) {
+        panel.showError(reason);
+        return;
+    }
+    QString error;
+    if (!writeAtomically(path, bytes, error)) {
+        panel.showError(error);
+        return;
+    }
+    panel.defineImage(path);
+}
+
+void BuildImagePreviewMenu(QMenu& menu, TTabs& panel, QWidget* parent) {
+    const bool hasImage = !PreviewImage(panel).isNull();
+    menu.addAction(QObject::tr("Load from HTTP address"), &menu, [&panel, parent] { LoadImageFromHttp(panel, parent); })
+        ->setEnabled(!panel.model().selection().empty());
+    menu.addAction(QObject::tr("Save to File"), &menu, [&panel, parent] {
+        const TLocationImage* img = previewSource(panel);
+        if (!img) return;
+        const QString filter = QString::fromLatin1(PictureFilter);
+        const QStringList filters = qtFilters(filter);
+        const QString ext = img->fileExtension();
+        QString chosen = filters.value(FilterIndexFor(filter, ext) - 1);
+        const QString name = panel.model().lead()->name() + (ext.isEmpty() ? QStringLiteral(".png") : ext);
+        QString path = QFileDialog::getSaveFileName(parent, QObject::tr("Save to File"), name,
+                                                    filters.join(QStringLiteral(";;")), &chosen);
+        if (path.isEmpty()) return;
+        if (QFileInfo(path).suffix().isEmpty()) {
+            // The chosen entry's pattern gives the extension.
+            const qsizetype star = chosen.indexOf(QLatin1String("*."));
+            path += star >= 0 ? chosen.mid(star + 1).chopped(1) : QStringLiteral(".png");
+        }
+        QString error;
+        if (!SavePreviewImage(panel, path, error)) panel.showError(error);
+    })->setEnabled(hasImage);
+    // The colorize dialog is not part of the editor yet.
+    menu.addAction(QObject::tr("Change Colors"))->setEnabled(false);
+    menu.addAction(QObject::tr("Set background color transparent"), &menu, [&panel] { SetBackgroundTransparent(panel); })
+        ->setEnabled(hasImage);
+    for (const char* hidden : {"Copy Image", "Paste Image"}) menu.addAction(QObject::tr(hidden))->setVisible(false);
+}
+
 void BuildElementMenu(QMenu& menu, TDocumentSession& session, TTabs& panel, const TElementMenuHooks& hooks) {
     panel.setSession(&session);
     panel.refreshIfChanged(&session);
@@ -176,6 +481,8 @@ void BuildElementMenu(QMenu& menu, TDocumentSession& session, TTabs& panel, cons
                 for (TplMenu* m : menus) m->AddItem();
             });
         });
+    if (model.tabShown(TPanelTab::Link) && model.selection().size() == 1)
+        menu.addAction(QObject::tr("Create Submenu"), &menu, [&panel] { CreateSubmenu(panel); });
     if (!menu.isEmpty()) menu.addSeparator();
 
     QMenu* edit = menu.addMenu(QObject::tr("Edit"));
@@ -251,7 +558,14 @@ void BuildElementMenu(QMenu& menu, TDocumentSession& session, TTabs& panel, cons
                           "Clear all styles", "Exchange Down<->Over Styles", "Copy Over Styles to Down Styles"}) {
         const QString command = QString::fromLatin1(c);
         styles->addAction(QObject::tr(c), &menu, [&panel, command] { StyleCommand(panel, command); });
+        if (command == QLatin1String("Get styles from Use object"))
+            styles->addAction(QObject::tr("Get styles from object in clipboard"), &menu,
+                              [&panel] { GetStylesFromClipboard(panel); });
     }
+    styles->addSeparator();
+    styles->addAction(QObject::tr("Show style information"), &menu, [&panel, parent] {
+        ShowStyleInformation(panel, parent);
+    })->setEnabled(any);
 }
 
 void ShowElementMenu(QWidget* parent, QPoint global, TDocumentSession& session, TTabs& panel,

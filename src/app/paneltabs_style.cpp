@@ -1,5 +1,6 @@
 // The five style tabs: "Font", "Edge", "Image", "Effect" and "Misc".
 #include "app/paneltabs.h"
+#include "app/elementmenu.h"
 
 #include "documents/session.h"
 #include "model/messages.h"
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -326,6 +328,12 @@ public:
         m_preview->setFixedSize(72, 72);
         m_preview->setFrameShape(QFrame::StyledPanel);
         m_preview->setAlignment(Qt::AlignCenter);
+        m_preview->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(m_preview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QMenu menu(m_preview);
+            BuildImagePreviewMenu(menu, this->tabs(), window());
+            menu.exec(m_preview->mapToGlobal(at));
+        });
         grid->addWidget(file, 0, 0);
         grid->addWidget(gradient, 1, 0);
         grid->addWidget(color, 2, 0);

@@ -2,6 +2,8 @@
 // fixture form, and a new user's steps to point a link at a page and build a
 // form, each one undo step with its caption.
 #include "app/docwindow.h"
+#include "app/elementmenu.h"
+#include "app/styleinfo.h"
 #include "app/canvas.h"
 #include "app/mainwindow.h"
 #include "app/propertypanel.h"
@@ -12,9 +14,13 @@
 #include "elements/pledit.h"
 #include "elements/plform.h"
 #include "elements/pllink.h"
+#include "elements/plmenu.h"
 #include "elements/plselect.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QMimeData>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -189,6 +195,109 @@ TEST_F(ElementTabs, AnUnknownPageNameIsRefusedAndTheEntryRestored) {
     EXPECT_EQ(errors, QStringList{QStringLiteral("Invalid value")});
     EXPECT_EQ(page->currentText(), before);
     EXPECT_EQ(steps(), start);
+}
+
+TEST_F(ElementTabs, CreateSubmenuGivesTheLinkAVisibleMenuWithOneItem) {
+    select("Send");
+    const auto start = steps();
+    CreateSubmenu(*panel);
+    TplMenu* menu = el<TplLink>("Send")->subMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->visible());
+    EXPECT_EQ(menu->parentMenuItem(), el<TplLink>("Send"));
+    EXPECT_EQ(menu->items().size(), 1u);
+    EXPECT_EQ(lastCaption(), QStringLiteral("Add Sub Menu"));
+    EXPECT_EQ(steps(), start + 1);
+    undo();
+    EXPECT_EQ(el<TplLink>("Send")->subMenu(), nullptr);
+}
+
+TEST_F(ElementTabs, StylesFromAnEmptyClipboardChangeNothing) {
+    select("Customer");
+    TStyle* st = TPanelModel::editedStyle(el("Customer"));
+    const QString family = st->fontFamily();
+    for (const char* text : {"", "just some words"}) {
+        if (*text) QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+        else QGuiApplication::clipboard()->clear();
+        const auto start = steps();
+        QStringList told;
+        GetStylesFromClipboard(*panel, [&](const QString& t) { told << t; });
+        EXPECT_EQ(told, QStringList{QStringLiteral("No objects in clipboard")}) << text;
+        EXPECT_EQ(steps(), start) << text;
+        EXPECT_EQ(TPanelModel::editedStyle(el("Customer"))->fontFamily(), family);
+    }
+}
+
+TEST_F(ElementTabs, StylesFromACopiedElementMergeWhereUnset) {
+    TStyle* source = TPanelModel::editedStyle(el("Secret"));
+    source->setFontFamily(QStringLiteral("Courier"));
+    source->setColor(0x0000FFu);
+    TStyle* target = TPanelModel::editedStyle(el("Customer"));
+    target->setFontFamily(QString());
+    target->setColor(0x00FF00u);
+    select("Secret");
+    const TClipboardData data = session().copy(false);
+    ASSERT_FALSE(data.binary.isEmpty());
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(ElementsMimeType), data.binary);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    select("Customer");
+    const auto start = steps();
+    QStringList told;
+    GetStylesFromClipboard(*panel, [&](const QString& t) { told << t; });
+    EXPECT_TRUE(told.isEmpty());
+    target = TPanelModel::editedStyle(el("Customer"));
+    EXPECT_EQ(target->fontFamily(), QStringLiteral("Courier"));
+    EXPECT_EQ(target->color(), 0x00FF00u); // its own value stays
+    EXPECT_EQ(lastCaption(), QStringLiteral("Styles"));
+    EXPECT_EQ(steps(), start + 1);
+    undo();
+    EXPECT_TRUE(TPanelModel::editedStyle(el("Customer"))->fontFamily().isEmpty());
+
+    // The report of the window describes the lead's style.
+    const QString report = LeadStyleReport(*panel);
+    EXPECT_FALSE(report.isEmpty());
+    ShowStyleInformation(*panel, main.get());
+    ASSERT_NE(TStyleInfoWindow::current(), nullptr);
+    EXPECT_EQ(TStyleInfoWindow::current()->report(), report);
+    TStyleInfoWindow::current()->close();
+}
+
+TEST_F(ElementTabs, BackgroundColorOfTheBottomLeftPixelBecomesTransparent) {
+    select("Customer");
+    const auto start = steps();
+    EXPECT_FALSE(SetBackgroundTransparent(*panel)) << "no image yet";
+    EXPECT_EQ(steps(), start);
+
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(blue);
+    picture.setPixel(0, 1, red); // bottom left
+    picture.setPixel(2, 0, red);
+    const QString path = dir.filePath(QStringLiteral("dot.png"));
+    ASSERT_TRUE(picture.save(path));
+    panel->defineImage(path);
+    ASSERT_FALSE(PreviewImage(*panel).isNull());
+
+    EXPECT_TRUE(SetBackgroundTransparent(*panel));
+    EXPECT_EQ(lastCaption(), QStringLiteral("Change Image Colors"));
+    EXPECT_EQ(steps(), start + 2);
+    const QImage result = PreviewImage(*panel).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(result.size(), QSize(3, 2));
+    EXPECT_EQ(qAlpha(result.pixel(0, 1)), 0);
+    EXPECT_EQ(qAlpha(result.pixel(2, 0)), 0);
+    EXPECT_EQ(result.pixel(1, 0), QColor(blue).rgba());
+    EXPECT_EQ(result.pixel(0, 0), QColor(blue).rgba());
+
+    // Saving: PNG writes, GIF is refused with a reason.
+    QString error;
+    EXPECT_TRUE(SavePreviewImage(*panel, dir.filePath(QStringLiteral("out.png")), error)) << error.toStdString();
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("out.png"))).convertToFormat(QImage::Format_ARGB32).pixel(0, 1) >> 24,
+              0u);
+    EXPECT_FALSE(SavePreviewImage(*panel, dir.filePath(QStringLiteral("out.gif")), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.gif"))));
 }
 
 } // namespace
