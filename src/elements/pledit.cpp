@@ -48,14 +48,14 @@ QString TplEdit::DisplayMarkup() const {
     return shownValue(m_value);
 }
 
-bool TplEdit::TypeText(const QString& typed) {
+bool TplTextField::TypeText(const QString& typed) {
     if (m_readOnly || typed.isEmpty()) return false;
     const QString before = m_value;
     setText(m_value + typed);
     return m_value != before;
 }
 
-bool TplEdit::Backspace() {
+bool TplTextField::Backspace() {
     if (m_readOnly || m_value.isEmpty()) return false;
     setText(m_value.left(m_value.size() - 1));
     return true;
@@ -95,18 +95,6 @@ void TplMemo::setWrap(bool v) {
 }
 
 QString TplMemo::DisplayMarkup() const { return shownValue(m_value); }
-
-bool TplMemo::TypeText(const QString& typed) {
-    if (m_readOnly || typed.isEmpty()) return false;
-    setText(m_value + withLineFeeds(typed));
-    return true;
-}
-
-bool TplMemo::Backspace() {
-    if (m_readOnly || m_value.isEmpty()) return false;
-    setText(m_value.left(m_value.size() - 1));
-    return true;
-}
 
 const ClassProps& TplMemo::staticProps() {
     using C = TplMemo;

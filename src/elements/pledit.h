@@ -5,72 +5,72 @@
 
 namespace pl {
 
+// What one-line fields and text areas share: a value typed in test mode,
+// reset to the value the page was loaded with, and the read-only flag.
+class TplTextField : public TplCustomEdit {
+public:
+    QString value() const { return m_value; }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool v) { m_readOnly = v; }
+
+    void GetWideText(QString& text) const override { text = m_value; }
+    void CaptureInitialValue() override { m_initial = m_value; }
+    void RestoreInitialValue() override { setText(m_initial); }
+    QString initialValue() const { return m_initial; }
+
+    // Test mode: typed text goes at the end (as setText takes it), Backspace
+    // removes the last character; a read-only field takes neither. True when
+    // the value changed.
+    bool TypeText(const QString& typed);
+    bool Backspace();
+
+protected:
+    QString m_value, m_initial;
+    bool m_readOnly = false;
+};
+
 // A one-line text field (or password field).
-class TplEdit : public TplCustomEdit {
+class TplEdit : public TplTextField {
 public:
     TplEdit();
     std::string_view className() const override { return "TplEdit"; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 
-    QString value() const { return m_value; }
     // Line breaks cannot be typed into a one-line field: a carriage return
     // becomes a blank and a line feed is dropped, as browsers do.
     void setText(const QString& text) override;
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool v) { m_readOnly = v; }
     bool password() const { return m_password; }
     void setPassword(bool v);
 
     QString DisplayMarkup() const override;
-    void GetWideText(QString& text) const override { text = m_value; }
-    void CaptureInitialValue() override { m_initial = m_value; }
-    void RestoreInitialValue() override { setText(m_initial); }
-    QString initialValue() const { return m_initial; }
-
-    // Test mode: typed text goes at the end, Backspace removes the last
-    // character; a read-only field takes neither. True when the value changed.
-    bool TypeText(const QString& typed);
-    bool Backspace();
 
 protected:
-    QString m_value, m_initial;
-    bool m_readOnly = false, m_password = false;
+    bool m_password = false;
 };
 
 // A text area: several lines, wrapped at word starts unless Wrap is off.
-class TplMemo : public TplCustomEdit {
+class TplMemo : public TplTextField {
 public:
     TplMemo();
     std::string_view className() const override { return "TplMemo"; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 
-    QString value() const { return m_value; }
-    // Line ends are kept as line feeds.
+    // Line ends are kept as line feeds (so Return types a line feed).
     void setText(const QString& text) override;
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool v) { m_readOnly = v; }
     bool wrap() const { return m_wrap; }
     void setWrap(bool v);
 
     QString DisplayMarkup() const override;
     QString TemplateName() const override { return QStringLiteral("memo"); }
     bool WrapsPreformatted() const override { return m_wrap; }
-    void GetWideText(QString& text) const override { text = m_value; }
-    void CaptureInitialValue() override { m_initial = m_value; }
-    void RestoreInitialValue() override { setText(m_initial); }
-
-    // Test mode: typed text (Return types a line feed) and Backspace.
-    bool TypeText(const QString& typed);
-    bool Backspace();
 
 protected:
     SizeRule HeightRule() const override { return SizeRule::Lines; }
 
 private:
-    QString m_value, m_initial;
-    bool m_readOnly = false, m_wrap = true;
+    bool m_wrap = true;
 };
 
 // A file-upload field: the chosen file's name and, to its right, its browse

@@ -1,4 +1,5 @@
 #include "generator/driver.h"
+#include "platform/savefile.h"
 
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
@@ -564,38 +565,8 @@ void seedCache(const QString& folder) {
 } // namespace
 
 bool WriteGeneratedFile(const QString& path, const QByteArray& bytes, QString* error) {
-    static unsigned counter = 0;
-    const QFileInfo target(path);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".tmp") +
-                         QString::number(QCoreApplication::applicationPid()) + QLatin1Char('_') + QString::number(++counter);
-    const QByteArray tempName = QFile::encodeName(temp), targetName = QFile::encodeName(path);
-    auto fail = [&](const QString& why) {
-        if (error) *error = why;
-        ::unlink(tempName.constData());
-        return false;
-    };
-    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    // A file that is replaced keeps its permissions.
-    struct stat st;
-    if (::stat(targetName.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return fail(why);
-        }
-        done += n;
-    }
-    if (::close(fd) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (::rename(tempName.constData(), targetName.constData()) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    return true;
+    // One sync of the folder at the end of the run makes the batch durable.
+    return SaveFileAtomic(path, bytes, error, false);
 }
 
 bool SyncGeneratedFolder(const QString& folder) {

@@ -17,7 +17,7 @@ namespace {
 QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 } // namespace
 
-bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error, bool syncNow) {
     // QSaveFile (Qt 6.4) renames even when its final flush or close failed,
     // which turns a full disk into an empty document: the steps are done here.
     QFileInfo target(path);
@@ -56,7 +56,7 @@ bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error
         done += n;
     }
     // Write-back errors (a full or failing device) show here or at close at the latest.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    if (syncNow && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         const int code = errno;
         ::close(fd);
         return fail(code);

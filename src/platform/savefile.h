@@ -12,6 +12,9 @@ namespace pl {
 // False with the system's reason in `error` (when given) on failure. A file
 // that is replaced keeps its permissions; a symbolic link keeps pointing at
 // the file it names, which is the one replaced.
-bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// `syncNow` false leaves making the data durable to the caller (a batch of
+// files synced once at its end); the rename still happens only after every
+// byte was written and the file closed without error.
+bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool syncNow = true);
 
 } // namespace pl

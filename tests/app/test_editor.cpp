@@ -5,7 +5,7 @@
 #include "app/docwindow.h"
 #include "app/mainwindow.h"
 #include "app/warningswindow.h"
-#include "appfixture.h"
+#include "mainwindowtest.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
 #include "documents/session.h"
@@ -35,37 +35,20 @@ namespace {
 
 QString fixture(const char* name) { return QStringLiteral(PAGELOOM_FIXTURES "/") + QString::fromLatin1(name); }
 
-class Editor : public ::testing::Test {
+class Editor : public test::MainWindowTest {
 protected:
     static void SetUpTestSuite() {
-        test::MakeApplication();
+        MainWindowTest::SetUpTestSuite();
         TplPage::setRootPageScrolls(true); // as the editor runs
     }
     static void TearDownTestSuite() { TplPage::setRootPageScrolls(false); }
     void SetUp() override {
-        AppSettings() = TAppSettings();
-        AppSettings().GridX = AppSettings().GridY = 8;
-        SetTestMode(false);
-        SetCurrentEditState(hsNormal);
-        main = std::make_unique<TplMainForm>();
-        main->resize(1000, 760);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        windowSize = QSize(1000, 760);
+        MainWindowTest::SetUp();
+        ASSERT_EQ(AppSettings().GridX, 8);
+        ASSERT_EQ(AppSettings().GridY, 8);
     }
-    void TearDown() override {
-        for (TDocWindow* w : main->documents()) w->session().setHost(nullptr);
-        main.reset();
-    }
-    // Opens a copy of the fixture in a temporary folder (so saving is allowed).
-    TDocWindow* openCopy(const char* name = "editor/editor.dfm") {
-        const QString path = dir.filePath(QStringLiteral("doc.dfm"));
-        QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(fixture(name), path));
-        TDocWindow* w = main->openDocument(path);
-        EXPECT_NE(w, nullptr);
-        QCoreApplication::processEvents();
-        return w;
-    }
+    TDocWindow* openCopy(const char* fixture = "editor/editor.dfm") { return MainWindowTest::openCopy(fixture); }
     static TplCustomPanel* element(TDocWindow* w, const char* name) {
         return dynamic_cast<TplCustomPanel*>(w->session().document().findComponent(QString::fromLatin1(name)));
     }
@@ -81,8 +64,6 @@ protected:
         QTest::mouseRelease(canvas, Qt::LeftButton, during, to);
         QCoreApplication::processEvents();
     }
-    QTemporaryDir dir;
-    std::unique_ptr<TplMainForm> main;
 };
 
 TEST_F(Editor, DraggingSnapsToTheGridAndSavingWritesTheNewLeft) {

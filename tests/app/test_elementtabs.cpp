@@ -7,7 +7,7 @@
 #include "app/canvas.h"
 #include "app/mainwindow.h"
 #include "app/propertypanel.h"
-#include "appfixture.h"
+#include "mainwindowtest.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
 #include "documents/session.h"
@@ -34,31 +34,16 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class ElementTabs : public ::testing::Test {
+class ElementTabs : public test::MainWindowTest {
 protected:
-    static void SetUpTestSuite() { test::MakeApplication(); }
     void SetUp() override {
-        AppSettings() = TAppSettings();
-        AppSettings().PropsAlign = QStringLiteral("Bottom");
-        SetTestMode(false);
-        SetCurrentEditState(hsNormal);
-        main = std::make_unique<TplMainForm>();
-        main->resize(1100, 800);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->activateWindow();
-        (void)QTest::qWaitForWindowActive(main.get());
-        const QString path = dir.filePath(QStringLiteral("form.dfm"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGELOOM_FIXTURES "/forms/form.dfm"), path));
-        doc = main->openDocument(path);
+        MainWindowTest::SetUp();
+        ASSERT_EQ(AppSettings().PropsAlign, QStringLiteral("Bottom"));
+        doc = openCopy("forms/form.dfm", "form.dfm");
         ASSERT_NE(doc, nullptr);
         panel = main->propertyPanel();
         panel->errorHandler = [this](const QString& text) { errors << text; };
         QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        for (TDocWindow* w : main->documents()) w->session().setHost(nullptr);
-        main.reset();
     }
     TDocumentSession& session() { return doc->session(); }
     template <class T = TplCustomPanel> T* el(const char* name) {
@@ -92,8 +77,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TplMainForm> main;
     TDocWindow* doc = nullptr;
     TTabs* panel = nullptr;
     QStringList errors;

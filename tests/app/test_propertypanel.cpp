@@ -6,7 +6,7 @@
 #include "app/docwindow.h"
 #include "app/mainwindow.h"
 #include "app/propertypanel.h"
-#include "appfixture.h"
+#include "mainwindowtest.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
 #include "documents/session.h"
@@ -26,34 +26,18 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(PAGELOOM_FIXTURES "/") + QString::fromLatin1(name); }
 
-class PropertyPanel : public ::testing::Test {
+class PropertyPanel : public test::MainWindowTest {
 protected:
-    static void SetUpTestSuite() { test::MakeApplication(); }
     void SetUp() override {
-        AppSettings() = TAppSettings();
-        AppSettings().PropsAlign = QStringLiteral("Bottom");
-        SetTestMode(false);
-        SetCurrentEditState(hsNormal);
-        main = std::make_unique<TplMainForm>();
-        main->resize(1100, 800);
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->activateWindow();
-        (void)QTest::qWaitForWindowActive(main.get());
-        const QString path = dir.filePath(QStringLiteral("doc.dfm"));
-        ASSERT_TRUE(QFile::copy(fixture("editor/editor.dfm"), path));
-        doc = main->openDocument(path);
+        MainWindowTest::SetUp();
+        ASSERT_EQ(AppSettings().PropsAlign, QStringLiteral("Bottom"));
+        doc = openCopy("editor/editor.dfm");
         ASSERT_NE(doc, nullptr);
         panel = main->propertyPanel();
         ASSERT_NE(panel, nullptr);
         panel->errorHandler = [this](const QString& text) { errors << text; };
         QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        for (TDocWindow* w : main->documents()) w->session().setHost(nullptr);
-        main.reset();
     }
     TDocumentSession& session() { return doc->session(); }
     TplCustomPanel* el(const char* name) {
@@ -95,8 +79,6 @@ protected:
     std::size_t steps() { return session().history().undoList().size(); }
     QString lastCaption() { return session().history().undoCaption(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<TplMainForm> main;
     TDocWindow* doc = nullptr;
     TTabs* panel = nullptr;
     QStringList errors;
