@@ -81,10 +81,7 @@ void TDesignCanvas::modeChanged() {
             RestoreInitialValues(m_session.document());
     }
     // Design decorations and the shown state live in every element's cached look.
-    for (TControlBase* c : m_session.document().components())
-        if (TplCustomPanel* e = asElementOf(c))
-            if (TPaintCaches* caches = e->paintCaches())
-                caches->behindValid = caches->compositeValid = caches->layerValid = false;
+    DropCachedLooks(m_session.document().components());
     setHovered({});
     if (m_pressed)
         if (auto* link = dynamic_cast<TplLink*>(m_pressed)) {

@@ -175,22 +175,16 @@ bool TDocumentSession::saveAsTemplate(const QString& name, const QString& folder
     const QString base = QDir(folder).filePath(name);
     // The preview shows the page as the browser would: no design decorations.
     // The cached looks carry them, so they are drawn anew both ways.
-    auto dropLooks = [this] {
-        for (TControlBase* c : m_doc->components())
-            if (TplCustomPanel* e = asElementOf(c))
-                if (TPaintCaches* caches = e->paintCaches())
-                    caches->behindValid = caches->compositeValid = caches->layerValid = false;
-    };
     const bool live = TplCustomPanel::liveMode();
     TplCustomPanel::setLiveMode(true);
-    dropLooks();
+    DropCachedLooks(m_doc->components());
     QImage preview;
     {
         TUnscrolled unscrolled(*m_doc);
         preview = RenderTree(*page);
     }
     TplCustomPanel::setLiveMode(live);
-    dropLooks();
+    DropCachedLooks(m_doc->components());
     QByteArray pngBytes;
     {
         QBuffer buffer(&pngBytes);

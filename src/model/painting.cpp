@@ -745,6 +745,13 @@ void InvalidateArea(TplCustomPanel& container, const QRect& area) {
     refreshAbove(container, area);
 }
 
+void DropCachedLooks(const std::vector<TControlBase*>& elements) {
+    for (TControlBase* c : elements)
+        if (TplCustomPanel* e = asElementOf(c))
+            if (TPaintCaches* caches = e->paintCaches())
+                caches->behindValid = caches->compositeValid = caches->layerValid = false;
+}
+
 QRect TakeDirtyRect(TplCustomPanel& root) {
     TPaintCaches& c = rootOf(root)->ensurePaintCaches(false);
     const QRect r = c.dirty;

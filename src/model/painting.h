@@ -12,12 +12,14 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
 namespace pl {
 
 class TplCustomPanel;
+class TControlBase;
 
 struct TPaintCaches {
     QImage behind, composite, layer;
@@ -91,6 +93,9 @@ void InvalidatePartially(TplCustomPanel& e, bool keepComposite = false, bool des
 // An element left `area` (root coordinates) of `container`, or was deleted
 // there: what was stacked above it or inside the area is redrawn.
 void InvalidateArea(TplCustomPanel& container, const QRect& area);
+// Every cached look of these elements is drawn anew on the next paint: for
+// changes that reach all of them at once (test mode, the edited state).
+void DropCachedLooks(const std::vector<TControlBase*>& elements);
 // The canvas area invalidated since the last call, in root coordinates.
 QRect TakeDirtyRect(TplCustomPanel& root);
 
