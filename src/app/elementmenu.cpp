@@ -1,5 +1,6 @@
 #include "app/elementmenu.h"
 #include "platform/savefile.h"
+#include "platform/codecs.h"
 
 #include "app/paneltabs_kinds.h"
 #include "app/propertypanel.h"
@@ -23,6 +24,7 @@
 #include "model/painting.h"
 #include "model/resolve.h"
 #include "model/style.h"
+#include "platform/codecs.h"
 #include "stream/objectstream.h"
 
 #include <QBuffer>
@@ -323,13 +325,11 @@ bool SetBackgroundTransparent(TTabs& panel) {
         for (int x = 0; x < image.width(); ++x)
             if (line[x] == key) line[x] = qRgba(qRed(key), qGreen(key), qBlue(key), 0);
     }
-    // Stored as PNG: it keeps the full transparency and Qt writes it everywhere.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return false;
-    static const QByteArray className = QByteArrayLiteral("TPngImage");
-    const QByteArray data = char(className.size()) + className + png;
+    // A GIF: one colour of the palette marks the transparent pixels.
+    const QByteArray gif = codecs::EncodeGif({{image, 0}});
+    if (gif.isEmpty()) return false;
+    static const QByteArray className = QByteArrayLiteral("TGIFImage");
+    const QByteArray data = char(className.size()) + className + gif;
     const auto objects = selection(panel);
     panel.step(QStringLiteral("Change Image Colors"), [&] {
         TStyle* from = TPanelModel::editedStyle(lead);
@@ -364,18 +364,22 @@ bool SavePreviewImage(TTabs& panel, const QString& path, QString& error) {
         const QByteArray bytes = img->fileBytes();
         if (!bytes.isEmpty()) return writeAtomically(path, bytes, error);
     }
-    if (ext == QLatin1String("gif")) {
-        error = QObject::tr("Pictures cannot be converted to GIF yet. Choose PNG, JPEG or bitmap.");
-        return false;
-    }
-    const QByteArray format = ext == QLatin1String("jpg") ? QByteArrayLiteral("JPG")
-                              : ext == QLatin1String("bmp") ? QByteArrayLiteral("BMP")
-                                                            : QByteArrayLiteral("PNG");
+    // Another format: converted from the picture as it is shown.
+    QImage picture = img->picture().convertToFormat(QImage::Format_ARGB32);
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!img->picture().save(&buffer, format.constData())) {
-        error = QObject::tr("Could not write %1").arg(path);
+    QString why;
+    if (ext == QLatin1String("gif"))
+        bytes = codecs::EncodeGif({{picture, 0}}, -1, &why);
+    else if (ext == QLatin1String("jpg"))
+        bytes = codecs::EncodeJpeg(picture, 90, &why);
+    else if (ext == QLatin1String("bmp")) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) why = QObject::tr("the bitmap could not be made");
+    } else
+        bytes = codecs::EncodePng(picture, true, &why);
+    if (bytes.isEmpty()) {
+        error = QObject::tr("Could not write %1").arg(path) + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return false;
     }
     return writeAtomically(path, bytes, error);

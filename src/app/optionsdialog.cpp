@@ -2,6 +2,7 @@
 
 #include "app/publishlog.h"
 #include "documents/appsettings.h"
+#include "model/rastering.h"
 #include "documents/session.h"
 #include "elements/plpage.h"
 #include "generator/publish.h"
@@ -356,6 +357,7 @@ void TOptions::store() {
     s.GridDisplay = m_gridDisplay->currentIndex();
     s.Compress = m_compress->isChecked();
     s.CSS3 = m_css3->isChecked();
+    setCSS3Enabled(s.CSS3); // decides what the next generation rasters
     s.Viewer = m_viewer->currentText();
     s.SmartPublishing = m_smart->isChecked();
     s.PassiveFTP = m_passive->isChecked();

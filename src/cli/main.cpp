@@ -10,6 +10,7 @@
 #include "generator/publish.h"
 #include "cli/publishprompt.h"
 #include "generator/warnings.h"
+#include "model/rastering.h"
 #include "model/messages.h"
 #include "model/resolve.h"
 #include "platform/savefile.h"
@@ -135,6 +136,7 @@ int cmdBuild(const ParsedArgs& a) {
     GenerationOptions options;
     options.compact = a.has("compact");
     options.outputFolder = a.value("output");
+    setCSS3Enabled(a.has("css3"));
     if (a.has("output") && options.outputFolder.isEmpty())
         return usageError("build", QStringLiteral("option '--output' needs a folder"));
     const QString docPath = a.operands[0];
@@ -281,9 +283,10 @@ const cli::OptionSpec outputFolder{"output", 'o', "DIR"};
 // The table the usage, the parser and the dispatch share.
 const std::vector<Verb>& verbs() {
     static const std::vector<Verb> table = {
-        {{"build", {"DOC"}, {outputFolder, {"compact"}}, "DOC [-o|--output DIR] [--compact]",
+        {{"build", {"DOC"}, {outputFolder, {"compact"}, {"css3"}}, "DOC [-o|--output DIR] [--compact] [--css3]",
           "generate the web site; prints the output folder, the warnings and the main page.\n"
-          "Without -o the site goes to the folder the document names, below the preview folder"},
+          "Without -o the site goes to the folder the document names, below the preview folder.\n"
+          "--css3 leaves rounded corners and colours with alpha to the browser instead of images"},
          cmdBuild},
         {{"check", {"DOC"}, {}, "DOC",
           "read a document and list the problems found; exits 0 when there are none,\n"

@@ -1,4 +1,5 @@
 #include "documents/appsettings.h"
+#include "model/rastering.h"
 #include "platform/savefile.h"
 
 #include "model/messages.h"
@@ -392,6 +393,7 @@ void SetTestMode(bool on) {
 }
 
 void ApplyEditMode() {
+    setCSS3Enabled(AppSettings().CSS3);
     TplCustomPanel::setForcedState(int(g_editState));
     TplCustomPanel::setLiveMode(g_testMode);
 }

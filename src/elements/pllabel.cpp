@@ -2,6 +2,7 @@
 
 #include "elements/labellayout.h"
 #include "model/messages.h"
+#include "model/painting.h"
 
 #include <QPainter>
 
@@ -50,9 +51,26 @@ void TplCustomLabel::AutoResize(bool widthFlag, bool heightFlag, int& width, int
 
 void TplCustomLabel::PaintContent(QPainter& p) {
     TplCustomPanel::PaintContent(p);
+    if (PaintedPart() == PaintPart::BoxOnly) return;
     if (!m_layout) m_layout = std::make_unique<TLabelLayout>();
     const QRect content(inset(3), inset(1), width() - inset(3) - inset(4), height() - inset(1) - inset(2));
     PaintLabel(*this, *m_layout, p, content);
+}
+
+namespace {
+TEffectsOnText effectsOnText(const TplCustomLabel& l) {
+    const TTransformations* fx = l.resolvedEffects();
+    return fx ? fx->text() : etInclude;
+}
+} // namespace
+
+bool TplCustomLabel::EffectsOnTextOnly() const { return effectsOnText(*this) == etOnly; }
+bool TplCustomLabel::EffectsExcludeText() const { return effectsOnText(*this) == etExclude; }
+bool TplCustomLabel::EffectsIncludeText() const { return effectsOnText(*this) == etInclude; }
+
+bool TplCustomLabel::HasNonEffectContent(bool effects) const {
+    if (TplCustomPanel::HasNonEffectContent(effects)) return true;
+    return !m_text.isEmpty() && EffectsExcludeText();
 }
 
 void TplCustomLabel::ApplyCSS(ChangeSet set) {

@@ -35,6 +35,12 @@ public:
 
     void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) override;
     void PaintContent(QPainter& p) override;
+    // The label's Effects.Text says whether effects reach its text.
+    bool EffectsOnTextOnly() const override;
+    bool EffectsExcludeText() const override;
+    bool EffectsIncludeText() const override;
+    // Text that the effects leave alone stays text in the page.
+    bool HasNonEffectContent(bool effects) const override;
     void ApplyCSS(ChangeSet set) override;
     void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
     // An element named by a tag: it tells this label when it is renamed or goes.

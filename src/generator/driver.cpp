@@ -403,7 +403,10 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
         bodyStart += QStringLiteral("<noscript>This page requires JavaScript. <a href=\"https://www.enable-javascript.com/\">Help</a></noscript>");
     if (page.has(QStringLiteral("HTMLBody"))) bodyStart += page.prop(QStringLiteral("HTMLBody"));
     body.replace(QStringLiteral("%BODYSTART%"), bodyStart);
-    body.replace(QStringLiteral("<body"), QStringLiteral("<body onload=\"preload()\""));
+    QStringList preloads;
+    for (const QString& name : emitted.preloads) preloads << QLatin1Char('\'') + AttributeValue(name) + QLatin1Char('\'');
+    body.replace(QStringLiteral("<body"), QStringLiteral("<body onload=\"preload(") + preloads.join(QLatin1Char(',')) +
+                                              QStringLiteral(")\""));
     // The start function goes right after the last non-blank character of the body.
     const qsizetype close = body.lastIndexOf(QStringLiteral("</body>"));
     qsizetype at = close;

@@ -117,8 +117,8 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         if (has("Display")) add(QStringLiteral("display"), keyword(p("Display")));
         if (has("Visibility")) add(QStringLiteral("visibility"), keyword(p("Visibility")));
         if (has("ZIndex")) add(QStringLiteral("z-index"), p("ZIndex"));
-        if (has("UndefFilter")) add(QStringLiteral("filter"), QStringLiteral("none"));
     }
+    if (has("UndefFilter")) add(QStringLiteral("filter"), QStringLiteral("none"));
     if (has("Other")) d << p("Other");
     return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
 }
@@ -201,6 +201,7 @@ struct PageWriter {
 
     QString base(const GenNode& n) const {
         if (n.ownStyles || withClassRules.contains(&n)) return n.name;
+        if (n.rastered) return QString(); // its look is in its image
         int hops = 0;
         for (const GenNode* u = n.useNode; u && hops < 1000; u = u->useNode, ++hops)
             if (u->ownStyles) return u->name;
@@ -210,9 +211,13 @@ struct PageWriter {
     QString layoutCSS(const GenNode& n, bool pageBody, int state = 0) {
         QStringList d;
         const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
-        for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
-            if (n.has(P + QLatin1String(k)))
-                d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + n.prop(P + QLatin1String(k));
+        const bool iframe = n.ownDocument && &n != &page;
+        if (!iframe)
+            for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
+                if (n.has(P + QLatin1String(k)))
+                    d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + PlainText(n.prop(P + QLatin1String(k)));
+        if (n.rastered && !iframe) d << rasteredExtras(n, state);
+        d << rasteredImage(n, state);
         // Other states set their box only when their size differs.
         if (!pageBody && (state == 0 || n.has(P + QStringLiteral("Width")))) {
             // A state writes its size only where it differs from the state it
@@ -246,6 +251,101 @@ struct PageWriter {
             }
         }
         return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+    }
+
+    // What a node drawn as an image still takes from CSS, each from the
+    // first node along it and its Use chain that sets it.
+    static QStringList rasteredExtras(const GenNode& n, int state) {
+        static const struct {
+            const char *property, *css;
+        } kept[] = {{"Cursor", "cursor"}, {"Display", "display"}, {"Visibility", "visibility"}, {"ZIndex", "z-index"}};
+        QStringList d;
+        for (const auto& k : kept) {
+            const QString key = QLatin1String(statePrefix[state]) + QLatin1Char('.') + QLatin1String(k.property);
+            if (const GenNode* source = n.throughStyles(key)) {
+                const QString v = source->prop(key);
+                const bool member = key.endsWith(QLatin1String("Display")) || key.endsWith(QLatin1String("Visibility"));
+                d << QLatin1String(k.css) + QLatin1Char(':') + (member ? keyword(v) : v);
+            }
+        }
+        return d;
+    }
+
+    static QString rasterName(const GenNode& n, int state) {
+        const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
+        for (const char* k : {"Rastering", "BGRastering"})
+            if (n.has(P + QLatin1String(k))) return PlainText(n.prop(P + QLatin1String(k)));
+        return QString();
+    }
+
+    QStringList preloads = {};
+    QSet<const GenNode*> menuOpeners = {}; // links that open a sub menu
+
+    // The state's image as the element's background.
+    QStringList rasteredImage(const GenNode& n, int state) {
+        QStringList d;
+        const QString name = rasterName(n, state);
+        if (name.isEmpty() || name == QLatin1String("x")) return d;
+        if (name.contains(QLatin1Char('|'))) {
+            d << QStringLiteral("background:none");
+            return d;
+        }
+        if (state == 0)
+            d << QStringLiteral("background:url(\"") + name + QStringLiteral("\") no-repeat transparent");
+        else
+            d << QStringLiteral("background-image:url(\"") + name + QStringLiteral("\")");
+        const bool preload = state == 1 || state == 3 || (state == 2 && PreloadsDownImage(n, menuOpeners.contains(&n)));
+        if (preload && !preloads.contains(name)) preloads << name;
+        if (rasterName(n, 0).endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+            d << QStringLiteral("filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=") + name +
+                     QStringLiteral(",sizingmethod=crop)")
+              << QStringLiteral("background:expression(\"none\")");
+        } else if (state == 0) {
+            for (const char* P : statePrefix)
+                if (n.has(QLatin1String(P) + QStringLiteral(".UndefFilter"))) {
+                    d << QStringLiteral("filter:none");
+                    break;
+                }
+        }
+        return d;
+    }
+
+    // Nine boxes that frame the element with the parts of its split image.
+    QString fillBoxes(const GenNode& n) const {
+        const QStringList f = rasterName(n, 0).split(QLatin1Char('|'));
+        if (f.size() < 13) return QString();
+        const int T = f[9].toInt(), B = f[10].toInt(), L = f[11].toInt(), R = f[12].toInt();
+        auto px = [](const char* side, int v) { return QStringLiteral(" %1:%2px;").arg(QLatin1String(side)).arg(v); };
+        struct Box {
+            int part;
+            const char *repeat, *position;
+            QString offsets;
+            int z;
+        };
+        const Box boxes[] = {
+            {4, "repeat", "0% 0%", px("left", L) + px("right", R) + px("top", T) + px("bottom", B), -99},
+            {0, "no-repeat", "0% 0%", px("left", 0) + px("width", L) + px("top", 0) + px("height", T), -97},
+            {2, "no-repeat", "100% 0%", px("right", 0) + px("width", R) + px("top", 0) + px("height", T), -97},
+            {6, "no-repeat", "0% 100%", px("left", 0) + px("width", L) + px("bottom", 0) + px("height", B), -97},
+            {8, "no-repeat", "100% 100%", px("right", 0) + px("width", R) + px("bottom", 0) + px("height", B), -97},
+            {1, "repeat-x", "0% 0%", px("left", L) + px("right", R) + px("top", 0) + px("height", T), -98},
+            {3, "repeat-y", "0% 0%", px("left", 0) + px("width", L) + px("top", T) + px("bottom", B), -98},
+            {5, "repeat-y", "100% 0%", px("right", 0) + px("width", R) + px("top", T) + px("bottom", B), -98},
+            {7, "repeat-x", "0% 100%", px("left", L) + px("right", R) + px("bottom", 0) + px("height", B), -98},
+        };
+        QString out;
+        for (const Box& b : boxes) {
+            const QString part = f[b.part];
+            if (part.isEmpty()) continue;
+            QString png;
+            if (part.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+                png = QStringLiteral("filter:progid:DXImageTransform.Microsoft.AlphaImageLoader(src=") + part +
+                      QStringLiteral(",sizingmethod=scale); background:expression('none'); overflow:hidden; ");
+            out += QStringLiteral("<div class=\"fill\" style=\"background:url('") + part + QStringLiteral("') ") +
+                   QLatin1String(b.repeat) + QLatin1Char(' ') + QLatin1String(b.position) + QStringLiteral("; z-index:") +
+                   QString::number(b.z) + QStringLiteral(";") + b.offsets + QLatin1Char(' ') + png + QStringLiteral("\"></div>");
+        }
+        return out;
     }
 
     // Label text with the tags that name document elements written as
@@ -472,6 +572,7 @@ struct PageWriter {
         }
         out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
         if (isBody) out += QStringLiteral("%BODYSTART%");
+        out += fillBoxes(n);
         out += minWidthHolder;
         QString inner;
         if (!frame) // a framed page's content is its own file
@@ -538,8 +639,10 @@ struct PageWriter {
             if (b.isEmpty()) return;
             std::vector<const GenNode*> chain;
             int hops = 0;
-            for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops)
+            for (const GenNode* u = n.ownStyles ? &n : n.useNode; u && hops < 1000; u = u->useNode, ++hops) {
                 if (u->ownStyles) chain.push_back(u);
+                if (n.rastered) break; // its look is in its image
+            }
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                 if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
             for (int s = 0; s < 4; ++s)
@@ -597,11 +700,17 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
     for (const GenNode* p = &shown; p; p = p->parent)
         if (p->className == QLatin1String("TplPage")) w.currentPages << p->name;
     w.markDowns(page);
+    std::function<void(const GenNode&)> openers = [&](const GenNode& n) {
+        if (n.menuItem) w.menuOpeners.insert(n.menuItem);
+        for (const auto& c : n.children) openers(*c);
+    };
+    openers(page);
     w.include(page, true);
     w.grow(page);
     EmittedPage out;
     w.element(page, context.compact ? 0 : 1, out.body);
     out.rules = w.styleRules();
+    out.preloads = w.preloads;
     return out;
 }
 

@@ -19,6 +19,7 @@ struct EmitContext {
 struct EmittedPage {
     QString body;  // the body element with everything inside; "%BODYSTART%" marks where its scripts go
     std::array<QStringList, 4> rules; // the style rules of the elements written, by state, one rule an entry
+    QStringList preloads; // state images the page loads in advance, each once
 };
 
 // The four state CSS texts of every element node, and whether it has styles of its own.

@@ -233,6 +233,20 @@ void box(GenNode& n) {
     if (!n.has(QStringLiteral("Left")) && hasR) n.left = pw - r - n.width;
     if (!n.has(QStringLiteral("Height")) && n.has(QStringLiteral("Top")) && hasB) n.height = ph - n.top - b;
     if (!n.has(QStringLiteral("Top")) && hasB) n.top = ph - b - n.height;
+    // The image has the size it was drawn at; only a menu keeps growing with its items.
+    if (n.has(QStringLiteral("Style.Rastering")) || n.has(QStringLiteral("Style.BGRastering"))) {
+        n.autoWidth = false;
+        if (n.className != QLatin1String("TplMenu")) n.autoHeight = false;
+    } else if (n.has(QStringLiteral("Style.NewPadding"))) {
+        n.kindStyle += QStringLiteral("margin:0px; border:0px; padding:") + n.prop(QStringLiteral("Style.NewPadding")) +
+                       QLatin1Char(';');
+    }
+}
+
+// A node drawn whole as an image takes nothing of its look from CSS.
+void markRastered(GenNode& n) {
+    n.rastered = n.has(QStringLiteral("TheoreticRastering"));
+    for (auto& c : n.children) markRastered(*c);
 }
 
 void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
@@ -281,6 +295,7 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);
+    markRastered(*root);
     // Sub menus leave their items: a pop-up goes to the end of its page's
     // body (the script places it), an inline menu right after its item.
     std::vector<GenNode*> menus;

@@ -31,6 +31,8 @@ struct GenNode {
     QString align;                  // "", "top", "bottom", "left", "right", "client"
     bool aLeft = true, aTop = true, aRight = false, aBottom = false;
     QString stateCSS[4];
+    // Drawn whole as an image: the node takes no look from its Use chain.
+    bool rastered = false;
     bool ownStyles = false, classRules = false;
     bool isPage = false, included = false;
     bool ownDocument = false; // root page or framed page: a document of its own

@@ -101,6 +101,11 @@ bool LinkIsDown(const GenNode& n, const QStringList& currentPages) {
            currentPages.contains(n.prop(QStringLiteral("LinkPage")));
 }
 
+bool PreloadsDownImage(const GenNode& n, bool opensMenu) {
+    const GenNode& options = OptionsSource(n);
+    return hasOption(options, "loDownIfMouseDown") || (opensMenu && hasOption(options, "loDownIfMenu"));
+}
+
 QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& currentPages) {
     QString out;
     const QString type = buttonType(n);

@@ -15,6 +15,9 @@ const GenNode& OptionsSource(const GenNode& n);
 bool PreferDownStylesOf(const GenNode& n);
 // Down in the file showing `currentPages` (the shown page and its enclosing pages).
 bool LinkIsDown(const GenNode& n, const QStringList& currentPages);
+// Whether the page loads the link's down image in advance: it goes down on a
+// mouse press, or on opening the sub menu it opens.
+bool PreloadsDownImage(const GenNode& n, bool opensMenu);
 // Target, script and state attributes, each with a leading blank (class,
 // cbase and down are added by the element writer).
 QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& currentPages);

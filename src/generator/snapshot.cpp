@@ -6,12 +6,15 @@
 #include "elements/plpagecontrol.h"
 #include "generator/driver.h"
 #include "generator/htmltext.h"
+#include "generator/rasterstate.h"
+#include "model/rastering.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include "model/messages.h"
 #include "model/resolve.h"
 
@@ -100,6 +103,22 @@ void collectSwitchedSize(const TControlBase& c) {
     for (const TControlBase* child : c.children()) collectSwitchedSize(*child);
 }
 
+// Why each element is rastered, found once per snapshot before writing.
+std::unordered_map<const TplCustomPanel*, int> g_reasons;
+
+int reasonOf(const TplCustomPanel& e) {
+    const auto it = g_reasons.find(&e);
+    return it == g_reasons.end() ? 0 : it->second;
+}
+
+bool hasPagedPageBelow(const TControlBase& c) {
+    for (const TControlBase* child : c.children()) {
+        if (auto* e = asElementOf(child); e && e->IsPagedPage()) return true;
+        if (hasPagedPageBelow(*child)) return true;
+    }
+    return false;
+}
+
 // Writes a file the sink asked for; a failure is a warning and the run forgets the file.
 bool writeExported(const QString& element, const QString& name, const QByteArray& bytes) {
     QString why;
@@ -131,26 +150,31 @@ void writeFileExport(const TplFile& file, std::vector<Property>& out, const std:
     out.push_back({prefix + "HTMLFileName", Value::makeString(a.name.toStdString())});
 }
 
-// Element-level computed properties (no element is rastered yet: reason 0).
+// Element-level computed properties.
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+    const int r = reasonOf(e);
+    if (r == rrEffects) addTrue(out, prefix, "TheoreticRastering");
+    if (r >= rrRoundedCorners) addTrue(out, prefix, "TheoreticRasteringBG");
     if (EffectiveImageType(&e) == bitImage) addTrue(out, prefix, "img");
     auto* parent = dynamic_cast<const TplCustomPanel*>(e.parent());
     if (e.horizontallyCentered()) {
-        int l = 0, r = 0;
+        int l = 0, rr = 0;
         if (parent) {
             l = parent->isScrolling() ? parent->inset(3) : parent->resolvedPadding(3);
-            r = parent->isScrolling() ? parent->inset(4) : parent->resolvedPadding(4);
+            rr = parent->isScrolling() ? parent->inset(4) : parent->resolvedPadding(4);
         }
-        l += e.resolvedMargin(3);
-        r += e.resolvedMargin(4);
+        if (!r) {
+            l += e.resolvedMargin(3);
+            rr += e.resolvedMargin(4);
+        }
         if (l) addInt(out, prefix, "CenterLeft", l);
-        if (r) addInt(out, prefix, "CenterRight", r);
+        if (rr) addInt(out, prefix, "CenterRight", rr);
     }
     const TASXY real = e.RealAutoSize();
     if (real != e.autoSizeXY())
         out.push_back({prefix + "RealAutoSizeXY", Value::makeIdent(enumInfo<TASXY>().name(real))});
     if (e.resolvedDisplay() == cdsInline) addTrue(out, prefix, "NeedBlock");
-    if (!e.children().empty()) {
+    if (!r && !e.children().empty()) {
         const QMargins m = e.clientInsets();
         if (m.left()) addInt(out, prefix, "ClientLeft", m.left());
         if (m.top()) addInt(out, prefix, "ClientTop", m.top());
@@ -159,8 +183,8 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     }
     const TAnchors a = e.effectiveAnchors();
     const int mh = e.resolvedMargin(3) + e.resolvedMargin(4), mv = e.resolvedMargin(1) + e.resolvedMargin(2);
-    if (mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
-    if (mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
+    if (!r && mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
+    if (!r && mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
     if (e.StretchesWithWindow() || g_switchedSize.count(&e)) addTrue(out, prefix, "VariableSize");
     if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->ownDocumentPage()) {
         const QString initial = initialProps(*page);
@@ -174,8 +198,6 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
         if (pc->initiallySelected() == page) addTrue(out, prefix, "Selected");
     }
 }
-
-const char* stateSuffixes[] = {"_nm", "_ov", "_dn", "_od"};
 
 // A state's own background picture is copied into the site once per content.
 void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
@@ -193,11 +215,7 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
         AddGenerationWarning(e.name(), QStringLiteral(": The embedded picture has an unknown format and is not written."));
         return;
     }
-    TplPage* root = nullptr;
-    for (TControlBase* p = &e; p; p = p->parent())
-        if (auto* page = dynamic_cast<TplPage*>(p)) root = page;
-    const QString folder = root ? root->imageFolderName() : QStringLiteral("./");
-    const QString proposed = folder + e.imageBaseName() + QLatin1String(stateSuffixes[s.stateIndex() & 3]) + ext;
+    const QString proposed = ImageNameBase(e) + QLatin1String(StateImageSuffix(s.stateIndex())) + ext;
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
     if (a.mustWrite && !writeExported(e.name(), a.name, bytes)) return;
@@ -218,11 +236,11 @@ bool isOnePixelFilter(const TLocationImage& img, const TplCustomPanel* owner) {
 
 // A one-pixel semi-transparent picture is stretched by a filter in old
 // browsers; a state with a picture of its own must switch an inherited
-// filter off again. (No element is rastered yet.)
-void writeFilterMarks(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+// filter off again, as must a rastered state.
+void writeFilterMarks(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix, int r) {
     TLocationImage* own = s.backgroundImage();
-    if (!own->isSet()) return;
-    if (isOnePixelFilter(*own, &e)) addTrue(out, prefix, "T1X1");
+    if (!own->isSet() && !r) return;
+    if (!r && isOnePixelFilter(*own, &e)) addTrue(out, prefix, "T1X1");
     // Look for what the element would show with this picture hidden.
     TLocationImage saved(nullptr);
     saved.assignFrom(*own);
@@ -271,18 +289,134 @@ void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out,
         out.push_back({prefix + "BorderColors", Value::makeString(s.GenBorderColors.toStdString())});
 }
 
+// "<n>px" for top, right, bottom and left, or once when all are equal.
+QString edgesText(const QRect& v) {
+    const int t = v.top(), rt = v.right(), b = v.bottom(), l = v.left();
+    auto px = [](int n) { return QString::number(n) + QStringLiteral("px"); };
+    if (t == rt && t == b && t == l) return px(t);
+    return px(t) + QLatin1Char(' ') + px(rt) + QLatin1Char(' ') + px(b) + QLatin1Char(' ') + px(l);
+}
+
+QRect edges(int left, int top, int right, int bottom) {
+    QRect r;
+    r.setCoords(left, top, right, bottom);
+    return r;
+}
+
+// The nearest top-aligned sibling above (-1) or below (+1) the element.
+const TplCustomPanel* topAlignedNeighbour(const TplCustomPanel& e, int direction) {
+    const TControlBase* parent = e.parent();
+    if (!parent) return nullptr;
+    const auto& list = parent->children();
+    const auto it = std::find(list.begin(), list.end(), static_cast<const TControlBase*>(&e));
+    if (it == list.end()) return nullptr;
+    const TplCustomPanel* best = nullptr;
+    for (const TControlBase* c : list) {
+        auto* s = asElementOf(c);
+        if (!s || s == &e || s->align() != alTop || !s->visible()) continue;
+        const bool above = s->top() < e.top() || (s->top() == e.top() && s->siblingIndex() < e.siblingIndex());
+        if ((direction < 0) != above) continue;
+        if (!best || (direction < 0 ? s->top() > best->top() : s->top() < best->top())) best = s;
+    }
+    return best;
+}
+
+// A rastered element's image holds its margins, border and padding: what the
+// browser must use instead. Content placed over the image keeps its insets.
+void computeNewBox(TStyle& s, TplCustomPanel& e, int r) {
+    s.GenPaddingSet = s.GenMarginSet = s.GenBorderSet = false;
+    if (!r) return;
+    if (e.ContentOverImage(true)) {
+        s.GenPadding = edges(e.inset(3), e.inset(1), e.inset(4), e.inset(2));
+        s.GenPaddingSet = true;
+    } else if (s.stateIndex() == 0) {
+        s.GenPadding = edges(0, 0, 0, 0);
+        s.GenPaddingSet = true;
+    }
+    s.GenMargin = edges(0, 0, 0, 0);
+    if (e.align() == alTop) {
+        // Margin collapsing is undone: the image already holds the margins.
+        auto styleMargin = [](const TplCustomPanel& x, int edge) {
+            EvaluationStyleScope scope(const_cast<TplCustomPanel*>(&x), x.GetStyle(0));
+            return x.resolvedMargin(edge);
+        };
+        if (const TplCustomPanel* above = topAlignedNeighbour(e, -1))
+            s.GenMargin.setTop(-std::min(styleMargin(*above, 2), e.resolvedMargin(1)));
+        if (const TplCustomPanel* below = topAlignedNeighbour(e, 1))
+            s.GenMargin.setBottom(-std::min(styleMargin(*below, 1), e.resolvedMargin(2)));
+    }
+    s.GenMarginSet = true;
+    s.GenBorder = edges(0, 0, 0, 0);
+    s.GenBorderSet = true;
+}
+
+// The fallback state of `s` that computed the group, if any.
+const TStyle* fallbackWith(const TStyle& s, bool TStyle::*flag) {
+    const TplCustomPanel* e = s.ownerElement();
+    std::vector<int> chain;
+    if (s.stateIndex() == 1 || s.stateIndex() == 2) chain = {0};
+    if (s.stateIndex() == 3) chain = {e->PreferDownStyles() ? 2 : 1, e->PreferDownStyles() ? 1 : 2, 0};
+    for (int i : chain)
+        if (const TStyle* f = e->GetStyle(i); f && f->*flag) return f;
+    return nullptr;
+}
+
+void writeNewBox(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
+    auto write = [&](const char* name, bool TStyle::*flag, QRect TStyle::*value, auto current) {
+        if (!(s.*flag)) return;
+        const TStyle* f = fallbackWith(s, flag);
+        // Without a fallback that wrote it, the value is compared with what
+        // the element would get without its image.
+        const QRect before = f ? f->*value : current();
+        if (s.*value != before)
+            out.push_back({prefix + name, Value::makeString(edgesText(s.*value).toStdString())});
+    };
+    write("NewPadding", &TStyle::GenPaddingSet, &TStyle::GenPadding,
+          [&] { return edges(e.resolvedPadding(3), e.resolvedPadding(1), e.resolvedPadding(4), e.resolvedPadding(2)); });
+    write("NewMargin", &TStyle::GenMarginSet, &TStyle::GenMargin,
+          [&] { return edges(e.resolvedMargin(3), e.resolvedMargin(1), e.resolvedMargin(4), e.resolvedMargin(2)); });
+    write("NewBorder", &TStyle::GenBorderSet, &TStyle::GenBorder, [&] {
+        return edges(e.effectiveBorderWidth(3), e.effectiveBorderWidth(1), e.effectiveBorderWidth(4),
+                     e.effectiveBorderWidth(2));
+    });
+}
+
 // Per-state computed properties: the state's content box.
 void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& prefix) {
     TplCustomPanel* e = s.ownerElement();
     if (!e || e->isLoading()) return;
     EvaluationStyleScope scope(e, const_cast<TStyle*>(&s));
     TStyle& st = const_cast<TStyle&>(s);
-    writeFilterMarks(st, *e, out, prefix);
+    const int r = reasonOf(*e);
+    writeFilterMarks(st, *e, out, prefix, r);
     writeBorderColors(st, *e, out, prefix);
-    writeBackgroundImage(s, *e, out, prefix);
+    st.GenImageName.clear();
+    if (r) {
+        // Pages that switch by script cannot be drawn into one image.
+        if (hasPagedPageBelow(*e))
+            st.GenImageName = QStringLiteral("x");
+        else if (ImageSink())
+            RasterState(st);
+        if (!st.GenImageName.isEmpty())
+            out.push_back({prefix + (r == rrEffects ? "Rastering" : "BGRastering"),
+                           Value::makeString(st.GenImageName.toStdString())});
+    } else {
+        writeBackgroundImage(s, *e, out, prefix);
+    }
+    computeNewBox(st, *e, r);
     QSize intrinsic;
     int w, h;
-    if (e->intrinsicSize(intrinsic)) {
+    if (r) {
+        // The image holds margins, borders and padding; only content placed
+        // over it keeps its insets.
+        const QSize n = e->NaturalSize();
+        w = n.width();
+        h = n.height();
+        if (st.GenPaddingSet && !e->BoxIncludesBorder()) {
+            w -= st.GenPadding.left() + st.GenPadding.right();
+            h -= st.GenPadding.top() + st.GenPadding.bottom();
+        }
+    } else if (e->intrinsicSize(intrinsic)) {
         const QSize n = e->NaturalSize();
         w = n.width();
         h = n.height();
@@ -296,8 +430,10 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
         if (v == -1) return -1;
         return boxOnly ? v - e->resolvedMargin(a) - e->resolvedMargin(b) : v - e->inset(a) - e->inset(b);
     };
-    w = less(w, 3, 4, e->BoxIncludesBorder());
-    h = less(h, 1, 2, e->BoxIncludesBorder());
+    if (!r) {
+        w = less(w, 3, 4, e->BoxIncludesBorder());
+        h = less(h, 1, 2, e->BoxIncludesBorder());
+    }
     if (e->isScrolling() && (e->ScrollBarPolicy() & sbBarsHidden)) w = h = -1;
     st.GenWidth = w;
     st.GenHeight = h;
@@ -334,6 +470,7 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
                 addTrue(out, prefix, "NeedBottom");
         }
     }
+    writeNewBox(st, *e, out, prefix);
 }
 
 struct ModeGuard {
@@ -366,12 +503,22 @@ stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
         for (TControlBase* child : c.children()) analyse(*child);
     };
     analyse(doc);
+    g_reasons.clear();
+    std::function<void(TControlBase&)> reasons = [&](TControlBase& c) {
+        if (auto* e = asElementOf(&c))
+            if (const int r = RasterReason(*e, true)) g_reasons.emplace(e, r);
+        for (TControlBase* child : c.children()) reasons(*child);
+    };
+    reasons(doc);
     ModeGuard guard;
     for (TControlBase* c : doc.children()) relayout(*c);
     g_switchedSize.clear();
     collectSwitchedSize(doc);
     struct Clear {
-        ~Clear() { g_switchedSize.clear(); }
+        ~Clear() {
+            g_switchedSize.clear();
+            g_reasons.clear();
+        }
     } clear;
     return doc.toObjectNode();
 }

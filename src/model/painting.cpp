@@ -1,4 +1,5 @@
 #include "model/painting.h"
+#include "model/rastering.h"
 
 #include "model/cssvalues.h"
 #include "model/plpanel.h"
@@ -19,6 +20,9 @@ namespace pl {
 namespace {
 
 constexpr int Top = 1, Bottom = 2, Left = 3, Right = 4;
+
+PaintPart g_paintPart = PaintPart::All;
+bool g_rasterPainting = false;
 
 LayerRenderer& layerRenderer() {
     static LayerRenderer renderer;
@@ -439,6 +443,11 @@ void ensureLayer(TplCustomPanel& e, TPaintCaches& c, const QSize& size) {
     layer.fill(Qt::transparent);
     if (layerRenderer()) {
         layerRenderer()(e, layer);
+    } else if (PaintedAsLayer(e)) {
+        // Effects, rounded corners and transformations: the same layer the
+        // generated page shows as an image.
+        const TRasterLayer r = RenderLayer(e, layer.width(), layer.height());
+        if (!r.image.isNull()) layer = r.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
         QPainter p(&layer);
         e.PaintContent(p);
@@ -483,6 +492,17 @@ bool IsPlain(const TplCustomPanel& e) {
     return true;
 }
 
+PaintPart PaintedPart() { return g_paintPart; }
+bool RasterPainting() { return g_rasterPainting; }
+RasterPaintScope::RasterPaintScope(PaintPart part) : savedPart(g_paintPart), savedRastering(g_rasterPainting) {
+    g_paintPart = part;
+    g_rasterPainting = true;
+}
+RasterPaintScope::~RasterPaintScope() {
+    g_paintPart = savedPart;
+    g_rasterPainting = savedRastering;
+}
+
 void setLayerRenderer(LayerRenderer renderer) {
     layerRenderer() = std::move(renderer);
 }
@@ -497,10 +517,21 @@ void paintBackgroundImage(const TplCustomPanel& e, QPainter& p, const Box& pad) 
     const QRect box(int(pad.l), int(pad.t), int(pad.r - pad.l), int(pad.b - pad.t));
     if (box.isEmpty()) return;
     const TImageType type = EffectiveImageType(&e);
-    if (type == bitSplit) return; // drawn in nine parts by rastering
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    if (type == bitStretch) {
+    if (type == bitSplit) {
+        // The picture frames the box: its four quarters stay in the corners,
+        // the rows and columns through its centre stretch between them.
+        const int w = pic.width(), h = pic.height(), cw = w / 2, ch = h / 2;
+        const int cx[4] = {0, cw, std::min(cw + 1, w), w}, bx[4] = {box.left(), box.left() + cw, box.right() + 1 - (w - cx[2]), box.right() + 1};
+        const int cy[4] = {0, ch, std::min(ch + 1, h), h}, by[4] = {box.top(), box.top() + ch, box.bottom() + 1 - (h - cy[2]), box.bottom() + 1};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const QRect source(cx[col], cy[row], cx[col + 1] - cx[col], cy[row + 1] - cy[row]);
+                const QRect target(QPoint(bx[col], by[row]), QPoint(bx[col + 1] - 1, by[row + 1] - 1));
+                if (!source.isEmpty() && !target.isEmpty()) p.drawImage(target, pic, source);
+            }
+    } else if (type == bitStretch) {
         p.drawImage(box, pic);
     } else if (type == bitImage) {
         p.drawImage(box.topLeft(), pic);
@@ -541,7 +572,7 @@ void PaintElementContent(TplCustomPanel& e, QPainter& p) {
     const bool noBorders = width[Top] == 0 && width[Bottom] == 0 && width[Left] == 0 && width[Right] == 0;
     const double boxW = g.outer.r - g.outer.l, boxH = g.outer.b - g.outer.t;
     p.save();
-    if (boxW > 0 && boxH > 0) {
+    if (boxW > 0 && boxH > 0 && g_paintPart != PaintPart::ContentOnly) {
         const double sumH = g.w[Left] + g.w[Right], sumV = g.w[Top] + g.w[Bottom];
         if (sumH > boxW) g.w[Left] *= boxW / sumH, g.w[Right] *= boxW / sumH;
         if (sumV > boxH) g.w[Top] *= boxH / sumV, g.w[Bottom] *= boxH / sumV;
@@ -566,9 +597,10 @@ void PaintElementContent(TplCustomPanel& e, QPainter& p) {
         }
         paintBackgroundImage(e, p, g.padding());
     }
-    if (e.isScrolling()) e.PaintScrollBars(p, spNone);
+    if (e.isScrolling() && !g_rasterPainting) e.PaintScrollBars(p, spNone);
     // Drawn last so that a tinted background does not tint the decoration.
-    if (noBorders && Designing() && !IsPlain(e) && !PaintedAsLayer(e)) paintDesignOutline(p, W, H);
+    if (noBorders && Designing() && !g_rasterPainting && !IsPlain(e) && !PaintedAsLayer(e))
+        paintDesignOutline(p, W, H);
     p.restore();
 }
 

@@ -60,6 +60,22 @@ bool Designing();
 // rectangle downwards; `wantLayer` also renders the element's own layer.
 void Render(TplCustomPanel& e, int extraHeight = 0, bool wantLayer = false);
 
+// What PaintContent draws: everything, only the box (borders and
+// background, while a background is rastered without its text), or only the
+// content (text). Rastering sets it for the duration of one drawing; it also
+// suppresses design-time decorations.
+enum class PaintPart { All, BoxOnly, ContentOnly };
+PaintPart PaintedPart();
+bool RasterPainting();
+struct RasterPaintScope {
+    explicit RasterPaintScope(PaintPart part);
+    ~RasterPaintScope();
+    RasterPaintScope(const RasterPaintScope&) = delete;
+    RasterPaintScope& operator=(const RasterPaintScope&) = delete;
+    PaintPart savedPart;
+    bool savedRastering;
+};
+
 // Renders the element's own look with alpha into `layer` (sized to the
 // element). The default draws PaintContent onto a transparent bitmap; the
 // effects engine installs its own.

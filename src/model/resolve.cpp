@@ -1,4 +1,5 @@
 #include "model/resolve.h"
+#include "model/rastering.h"
 
 #include "model/messages.h"
 #include "model/plpanel.h"
@@ -539,6 +540,8 @@ QString StyleReport(TStyle& style) {
     out << QString() << QStringLiteral("Inline used by:");
     for (const TplCustomPanel* u : e->inlineUsedBy()) out << u->name();
     out << QString();
+    if (const int reason = RasterReason(*e, false))
+        out << QStringLiteral("Object is rastered because of ") + RasterReasonText(reason) << QString();
     return out.join(QLatin1Char('\n'));
 }
 

@@ -1,11 +1,11 @@
 #include "model/style.h"
 
 #include <new>
-#include <QImageReader>
+#include "platform/codecs.h"
 #include <QFileInfo>
 #include <QFile>
 #include <QDir>
-#include <QBuffer>
+#include <QPainter>
 
 #include "model/messages.h"
 #include "model/plpanel.h"
@@ -278,21 +278,18 @@ const ClassProps& TTransformations::classProps() const {
 
 void TLocationImage::setPath(const QString& p) {
     m_path = p;
-    m_picture = QImage();
-    m_pictureTried = false;
+    dropPicture();
     report(cs(pcBackgroundImage));
 }
 void TLocationImage::setPictureData(const QByteArray& data) {
     m_data = data;
-    m_picture = QImage();
-    m_pictureTried = false;
+    dropPicture();
     report(cs(pcBackgroundImage));
 }
 void TLocationImage::clear() {
     m_path.clear();
     m_data.clear();
-    m_picture = QImage();
-    m_pictureTried = false;
+    dropPicture();
     m_state = isUninitialized;
 }
 
@@ -334,28 +331,76 @@ QString TLocationImage::fileExtension() const {
     return QString();
 }
 
-const QImage& TLocationImage::picture() const {
+void TLocationImage::dropPicture() const {
+    m_picture = QImage();
+    m_decoded.reset();
+    m_frame = 0;
+    m_pictureTried = false;
+}
+
+const codecs::DecodedPicture* TLocationImage::decoded() const {
     if (!m_pictureTried) {
         m_pictureTried = true;
-        m_picture = QImage::fromData(fileBytes());
+        auto d = std::make_shared<codecs::DecodedPicture>();
+        if (codecs::Decode(fileBytes(), *d)) m_decoded = std::move(d);
+        m_picture = QImage();
     }
+    return m_decoded.get();
+}
+
+namespace {
+// Shown where a picture cannot be read: a framed grey square with a cross.
+const QImage& placeholderPicture() {
+    static const QImage image = [] {
+        QImage img(24, 24, QImage::Format_ARGB32);
+        img.fill(0xFFC0C0C0u);
+        QPainter p(&img);
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawRect(0, 0, 23, 23);
+        p.drawLine(4, 4, 19, 19);
+        p.drawLine(19, 4, 4, 19);
+        return img;
+    }();
+    return image;
+}
+} // namespace
+
+const QImage& TLocationImage::picture() const {
+    const codecs::DecodedPicture* d = decoded();
+    if (!d) return placeholderPicture();
+    if (m_picture.isNull()) m_picture = codecs::ToBitmap32(*d, m_frame);
     return m_picture;
+}
+
+bool TLocationImage::readable() const { return decoded() != nullptr; }
+
+int TLocationImage::frameCount() const {
+    const codecs::DecodedPicture* d = decoded();
+    return d && d->format == codecs::Format::Gif ? std::max(1, int(d->frames.size())) : 1;
+}
+int TLocationImage::frameDelay(int frame) const {
+    const codecs::DecodedPicture* d = decoded();
+    return d && frame >= 0 && frame < int(d->frames.size()) ? d->frames[std::size_t(frame)].delayCs : 0;
+}
+int TLocationImage::loopCount() const {
+    const codecs::DecodedPicture* d = decoded();
+    return d ? d->loopCount : -1;
+}
+void TLocationImage::selectFrame(int frame) const {
+    if (frame == m_frame) return;
+    m_frame = frame;
+    m_picture = QImage();
 }
 
 void TLocationImage::EnsureAnalysed() {
     if (m_state != isUninitialized || !isSet()) return;
-    const QByteArray bytes = fileBytes();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    const QImage image = reader.read();
-    if (image.isNull()) return; // nothing could be loaded: stays unanalysed
-    m_width = image.width();
-    m_height = image.height();
+    const codecs::DecodedPicture* d = decoded();
+    if (!d) return; // nothing could be loaded: stays unanalysed
+    m_width = d->size.width();
+    m_height = d->size.height();
     m_state = isAnalyzed;
-    if (format == "png" && image.hasAlphaChannel()) {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (d->format == codecs::Format::Png && d->pngAlphaChannel) {
+        const QImage& argb = d->image;
         bool partial = false;
         for (int y = 0; y < argb.height() && !partial; ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
@@ -366,23 +411,21 @@ void TLocationImage::EnsureAnalysed() {
                 }
         }
         if (partial) m_state = (m_width == 1 && m_height == 1) ? isOnePixel : isSemiTransparent;
-    } else if (format == "gif") {
-        QBuffer again;
-        again.setData(bytes);
-        QImageReader frames(&again);
-        if (frames.imageCount() > 1) m_state = isAnimatedGIF;
+    } else if (d->format == codecs::Format::Gif && d->frames.size() > 1) {
+        m_state = isAnimatedGIF;
     }
-    m_picture = image;
-    m_pictureTried = true;
 }
 void TLocationImage::assignFrom(const TLocationImage& o) {
     m_path = o.m_path, m_data = o.m_data, m_state = o.m_state, m_width = o.m_width, m_height = o.m_height;
+    // The picture is shared: decoded once, whichever reference reads it.
+    m_decoded = o.m_decoded, m_pictureTried = o.m_pictureTried, m_picture = QImage(), m_frame = 0;
 }
 
 bool TLocationImage::readCustom(TMyReader&, std::string_view name, const stream::Value& value) {
     if (name != "Data") return false;
     if (value.type != stream::ValueType::Binary) throw PlError(QStringLiteral("Invalid property value"));
     m_data = QByteArray(value.bytes.data(), qsizetype(value.bytes.size()));
+    dropPicture();
     return true;
 }
 

@@ -11,8 +11,12 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <memory>
 
 namespace pl {
+namespace codecs {
+struct DecodedPicture;
+}
 
 class TStyle;
 class TplCustomPanel;
@@ -212,8 +216,18 @@ public:
     QString fileExtension() const;
     // Loads the picture when it was not analysed yet and notes its size and kind.
     void EnsureAnalysed();
-    // The picture, loaded on demand; null when it cannot be read.
+    // The picture, loaded on demand (of an animated GIF the selected frame);
+    // a placeholder when it cannot be read.
     const QImage& picture() const;
+    // Whether the picture could be read.
+    bool readable() const;
+    // Frames of an animated GIF (1 for other pictures), their delays in
+    // hundredths of a second and the loop count (-1 when none is stored).
+    int frameCount() const;
+    int frameDelay(int frame) const;
+    int loopCount() const;
+    // Shows `frame` from now on (rastering walks an animation frame by frame).
+    void selectFrame(int frame) const;
     void clear();
     void assignFrom(const TLocationImage& o);
     bool operator==(const TLocationImage& o) const {
@@ -224,7 +238,11 @@ public:
 private:
     QString m_path;
     QByteArray m_data;
+    void dropPicture() const;
+    const codecs::DecodedPicture* decoded() const;
     mutable QImage m_picture;
+    mutable std::shared_ptr<const codecs::DecodedPicture> m_decoded;
+    mutable int m_frame = 0;
     mutable bool m_pictureTried = false;
     TImageState m_state = isUninitialized;
     int m_width = 24, m_height = 24;

@@ -166,6 +166,9 @@ public:
     void setWidth(int v) { setBounds(left(), top(), v, height()); }
     void setHeight(int v) { setBounds(left(), top(), width(), v); }
     QRect boundsRect() const { return m_bounds; }
+    // Changes the size without telling anybody: for drawing the element at
+    // another size (its untransformed one) and putting it back right after.
+    void setSizeQuietly(QSize size) { m_bounds.setSize(size); }
     virtual void setBounds(int left, int top, int width, int height);
 
     TAlign align() const { return m_align; }

@@ -273,14 +273,17 @@ TEST_F(ElementTabs, BackgroundColorOfTheBottomLeftPixelBecomesTransparent) {
     EXPECT_EQ(result.pixel(1, 0), QColor(blue).rgba());
     EXPECT_EQ(result.pixel(0, 0), QColor(blue).rgba());
 
-    // Saving: PNG writes, GIF is refused with a reason.
+    // The image became a GIF: saved as GIF its bytes go out unchanged, as PNG
+    // it is converted and keeps its transparent pixels.
     QString error;
+    EXPECT_TRUE(SavePreviewImage(*panel, dir.filePath(QStringLiteral("out.gif")), error)) << error.toStdString();
+    QFile gif(dir.filePath(QStringLiteral("out.gif")));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gif.readAll().startsWith("GIF8"));
     EXPECT_TRUE(SavePreviewImage(*panel, dir.filePath(QStringLiteral("out.png")), error)) << error.toStdString();
-    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("out.png"))).convertToFormat(QImage::Format_ARGB32).pixel(0, 1) >> 24,
-              0u);
-    EXPECT_FALSE(SavePreviewImage(*panel, dir.filePath(QStringLiteral("out.gif")), error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.gif"))));
+    const QImage png = QImage(dir.filePath(QStringLiteral("out.png"))).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(png.pixel(0, 1)), 0);
+    EXPECT_EQ(png.pixel(1, 0), QColor(blue).rgba());
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+// Rastering of one state style during generation: the layer is saved as
+// image files through the run's image sink.
+#pragma once
+
+#include <QString>
+
+namespace pl {
+
+class TStyle;
+class TplCustomPanel;
+
+// The image folder of the element's page followed by its image base name.
+QString ImageNameBase(const TplCustomPanel& e);
+
+// The state suffix of a generated image: "_nm", "_ov", "_dn", "_od".
+const char* StateImageSuffix(int stateIndex);
+
+// Rasters the element of `style` in that state and sets the style's
+// GenImageName (a file name, or the nine parts and border sizes of a split
+// image, each followed by "|"). False when no image resulted or the image
+// equals the fallback state's, so the state names none of its own.
+bool RasterState(TStyle& style, const QString& extraSuffix = QString());
+
+} // namespace pl
