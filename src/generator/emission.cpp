@@ -271,7 +271,15 @@ struct PageWriter {
         return d;
     }
 
-    static QString rasterName(const GenNode& n, int state) {
+    // Backgrounds drawn once more for the file of the page shown (a tab page
+    // whose height differs from the one the document shows).
+    QHash<QString, QString> pageImages = {};
+
+    QString rasterName(const GenNode& n, int state) const {
+        if (!pageImages.isEmpty()) {
+            const auto it = pageImages.constFind(n.name);
+            if (it != pageImages.cend()) return *it;
+        }
         const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
         for (const char* k : {"Rastering", "BGRastering"})
             if (n.has(P + QLatin1String(k))) return PlainText(n.prop(P + QLatin1String(k)));
@@ -699,6 +707,10 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
     PageWriter w{context, page, &shown};
     for (const GenNode* p = &shown; p; p = p->parent)
         if (p->className == QLatin1String("TplPage")) w.currentPages << p->name;
+    for (const QString& entry : PlainText(shown.prop(QStringLiteral("PageImages"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq > 0) w.pageImages.insert(entry.left(eq), entry.mid(eq + 1));
+    }
     w.markDowns(page);
     std::function<void(const GenNode&)> openers = [&](const GenNode& n) {
         if (n.menuItem) w.menuOpeners.insert(n.menuItem);

@@ -124,7 +124,8 @@ struct Saver {
     }
 };
 
-bool rasterAnimated(TStyle& s, TplCustomPanel& e, const QString& base, Saver& saver, const TLocationImage& img) {
+bool rasterAnimated(TStyle& s, TplCustomPanel& e, const QString& base, Saver& saver, const TLocationImage& img,
+                    QSize size) {
     if (g_inAnimation) throw std::logic_error("rastering of an animated background re-entered");
     g_inAnimation = true;
     struct Reset {
@@ -134,7 +135,7 @@ bool rasterAnimated(TStyle& s, TplCustomPanel& e, const QString& base, Saver& sa
             g_inAnimation = false;
         }
     } reset{img};
-    const QSize n = e.NaturalSize();
+    const QSize n = size.isValid() ? size : e.NaturalSize();
     std::vector<codecs::GifFrameOut> frames;
     std::uint32_t crc = raster::Crc32(0, ".gif", 4);
     for (int f = 0; f < img.frameCount(); ++f) {
@@ -180,7 +181,7 @@ const char* StateImageSuffix(int stateIndex) {
     return suffixes[stateIndex & 3];
 }
 
-bool RasterState(TStyle& s, const QString& extraSuffix) {
+bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
     TplCustomPanel* e = s.ownerElement();
     s.GenImageName.clear();
     if (!e || !ImageSink()) return false;
@@ -190,10 +191,10 @@ bool RasterState(TStyle& s, const QString& extraSuffix) {
     const TLocationImage* img = e->resolvedBackgroundImage();
     if (img && img->isSet() && saver.format != ifSemiTransparent && saver.format != ifJPEG) {
         const_cast<TLocationImage*>(img)->EnsureAnalysed();
-        if (img->state() == isAnimatedGIF && img->frameCount() > 1) return rasterAnimated(s, *e, base, saver, *img);
+        if (img->state() == isAnimatedGIF && img->frameCount() > 1) return rasterAnimated(s, *e, base, saver, *img, size);
     }
 
-    const QSize n = e->NaturalSize();
+    const QSize n = size.isValid() ? size : e->NaturalSize();
     const TRasterLayer layer = RenderLayer(*e, n.width(), n.height());
     if (layer.image.isNull()) return false;
     const QImage& L = layer.image;

@@ -2,6 +2,7 @@
 // image files through the run's image sink.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 namespace pl {
@@ -18,7 +19,9 @@ const char* StateImageSuffix(int stateIndex);
 // Rasters the element of `style` in that state and sets the style's
 // GenImageName (a file name, or the nine parts and border sizes of a split
 // image, each followed by "|"). False when no image resulted or the image
-// equals the fallback state's, so the state names none of its own.
-bool RasterState(TStyle& style, const QString& extraSuffix = QString());
+// equals the fallback state's, so the state names none of its own. `size`
+// replaces the element's natural size (a tab page's file shows its ancestors
+// at other heights).
+bool RasterState(TStyle& style, const QString& extraSuffix = QString(), QSize size = QSize());
 
 } // namespace pl

@@ -150,6 +150,33 @@ void writeFileExport(const TplFile& file, std::vector<Property>& out, const std:
     out.push_back({prefix + "HTMLFileName", Value::makeString(a.name.toStdString())});
 }
 
+// A tab page written as a file of its own makes its rastered ancestors taller
+// or shorter by the difference to the page the document shows, so they have
+// no image of their own ("x"): their backgrounds are drawn for each page's
+// file at the height they have there.
+void writeAncestorImages(const TplPage& page, int diff, std::vector<Property>& out, const std::string& prefix) {
+    if (!ImageSink()) return;
+    QStringList entries;
+    for (TControlBase* c = page.parent(); c; c = c->parent()) {
+        TplCustomPanel* a = asElementOf(c);
+        if (!a) break;
+        if (auto* p = dynamic_cast<TplPage*>(a); p && p->ownDocumentPage()) break;
+        if (!reasonOf(*a) || !a->style()) continue;
+        TStyle& st = *a->style();
+        const QString saved = st.GenImageName;
+        EvaluationStyleScope scope(a, &st);
+        const QSize n = a->NaturalSize();
+        RasterState(st, QStringLiteral("_") + page.name(), QSize(n.width(), std::max(0, n.height() + diff)));
+        if (!st.GenImageName.isEmpty()) entries << a->name() + QLatin1Char('=') + st.GenImageName;
+        st.GenImageName = saved;
+        // An element stretched between top and bottom keeps its size: what
+        // grows inside it stops there.
+        if ((a->effectiveAnchors() & anchorBit(akTop)) && (a->effectiveAnchors() & anchorBit(akBottom))) break;
+    }
+    if (!entries.isEmpty())
+        out.push_back({prefix + "PageImages", Value::makeString(entries.join(QLatin1Char('\n')).toStdString())});
+}
+
 // Element-level computed properties.
 void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     const int r = reasonOf(e);
@@ -196,6 +223,7 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
         const TplPageControl* pc = page->pageControl();
         if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());
         if (pc->initiallySelected() == page) addTrue(out, prefix, "Selected");
+        if (!pc->dynamicNavigation() && pc->activePage()) writeAncestorImages(*page, page->height() - pc->activePage()->height(), out, prefix);
     }
 }
 

@@ -195,11 +195,17 @@ TRasterLayer RenderLayer(TplCustomPanel& e, int width, int height) {
             QSize n = e.NaturalSize();
             TplCustomPanel::setTransformationGrowthSuppressed(false);
             const TASXY real = e.RealAutoSize();
-            const QSizeF b = t.matrix.mapRect(QRectF(0, 0, n.width(), n.height())).size();
-            if (real != asX && real != asXY && b.width() > 0)
-                n.setWidth(int(std::lround(double(n.width()) * n.width() / b.width())));
-            if (real != asY && real != asXY && b.height() > 0)
-                n.setHeight(int(std::lround(double(n.height()) * n.height() / b.height())));
+            const bool fixedX = real != asX && real != asXY, fixedY = real != asY && real != asXY;
+            const QTransform& m = t.matrix;
+            if (raster::SwapsAxes(m) && fixedX && fixedY) {
+                // A quarter turn: the box holds the look turned, so the look
+                // is drawn with the box's sides exchanged.
+                n = QSize(int(std::lround(n.height() / std::abs(m.m12()))), int(std::lround(n.width() / std::abs(m.m21()))));
+            } else {
+                const QSizeF b = m.mapRect(QRectF(0, 0, n.width(), n.height())).size();
+                if (fixedX && b.width() > 0) n.setWidth(int(std::lround(double(n.width()) * n.width() / b.width())));
+                if (fixedY && b.height() > 0) n.setHeight(int(std::lround(double(n.height()) * n.height() / b.height())));
+            }
             paint = QSize(std::clamp(n.width(), 1, 30000), std::clamp(n.height(), 1, 30000));
         }
     }

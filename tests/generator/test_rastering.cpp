@@ -304,3 +304,42 @@ TEST(GenerateRastered, AnAnimatedBackgroundIsRasteredFrameByFrame) {
     EXPECT_EQ(codecs::ToBitmap32(d, 1).pixel(20, 10), 0xFF0000FFu);
     EXPECT_EQ(qAlpha(codecs::ToBitmap32(d, 0).pixel(0, 0)), 0); // the rounded corner
 }
+
+TEST(GenerateRastered, ATallerTabPageGetsItsAncestorsBackgroundAtItsHeight) {
+    CSS3Off css3;
+    TPageContainer doc;
+    TWarnings errors;
+    QFile f(QStringLiteral(PAGELOOM_FIXTURES "/generator/tabgrowth.dfm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    doc.loadFromBytes(f.readAll(), errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    // Corners this round leave no uniform middle: the box is one image.
+    element(doc, "Box")->style()->borderRadius()->setCorner(0, QStringLiteral("150"));
+    QTemporaryDir out;
+    build(doc, out.path());
+    // The box's background changes with the page shown: each page's file
+    // shows an image drawn at the height the box has there.
+    auto text = [&](const char* name) {
+        QFile page(out.filePath(QLatin1String(name)));
+        return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
+    };
+    const QString shortPage = text("index.html"), tallPage = text("Tall.html");
+    EXPECT_TRUE(shortPage.contains(QStringLiteral("url('Box_Short_nm.gif')"))) << shortPage.toStdString();
+    EXPECT_TRUE(tallPage.contains(QStringLiteral("url('Box_Tall_nm.gif')"))) << tallPage.toStdString();
+    EXPECT_FALSE(tallPage.contains(QStringLiteral("Box_Short"))) << tallPage.toStdString();
+    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Short_nm.gif"))).height(), 300);
+    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Tall_nm.gif"))).height(), 360);
+}
+
+TEST(RenderLayer, AQuarterTurnFillsAFixedBoxWithTheTurnedLook) {
+    // Drawn 60 x 120 and turned, the look fills the 120 x 60 box.
+    auto doc = load(page(panel("Turned", "      Style.BackgroundColor = 255\r\n      Style.Effects.Enabled = True\r\n"
+                                         "      Style.Effects.Rotation = 90\r\n")));
+    TplCustomPanel* turned = element(*doc, "Turned");
+    const TRasterLayer layer = RenderLayer(*turned, 120, 60);
+    ASSERT_EQ(layer.image.size(), QSize(120, 60));
+    EXPECT_TRUE(layer.inner.isEmpty()); // unknown after a transformation
+    // The whole box is covered: the turn leaves no transparent margin.
+    for (QPoint p : {QPoint(2, 2), QPoint(117, 2), QPoint(2, 57), QPoint(117, 57), QPoint(60, 30)})
+        EXPECT_EQ(qAlpha(layer.image.pixel(p)), 255) << p.x() << "," << p.y();
+}
