@@ -1,6 +1,7 @@
 // The command line as a user runs it.
 #include "clitest.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace clitest;
@@ -203,4 +204,36 @@ TEST(Cli, RenderWritesTheFormatTheFileNameAsksFor) {
         EXPECT_EQ(pageloom({S("render"), fixture("minimal.dfm"), S("-o"), out}).code, 2) << refused;
         EXPECT_FALSE(QFileInfo::exists(out)) << refused;
     }
+}
+
+TEST(Cli, EffectsShowInRenderBuildAndTheStyleReport) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(S("round.dfm"));
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("object PageContainer1: TPageContainer1\r\n  Width = 200\r\n  Height = 100\r\n"
+            "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 200\r\n    Height = 100\r\n"
+            "    Style.BackgroundColor = 16777215\r\n"
+            "    object Box: TplLabel\r\n      Left = 10\r\n      Top = 10\r\n      Width = 100\r\n      Height = 50\r\n"
+            "      AutoSizeXY = asNone\r\n      Style.BackgroundColor = 255\r\n      Style.BorderRadius.All = '20'\r\n"
+            "    end\r\n  end\r\nend\r\n");
+    f.close();
+    const CliResult report = pageloom({S("dump"), doc, S("--styles"), S("Box")}, headless(dir.path()));
+    EXPECT_EQ(report.code, 0);
+    EXPECT_TRUE(report.out.contains(S("Object is rastered because of rounded corners"))) << report.out.toStdString();
+
+    const CliResult built = pageloom({S("build"), doc, S("-o"), dir.filePath(S("site"))}, headless(dir.path()));
+    EXPECT_EQ(built.code, 0) << built.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(S("site/Box_nm.gif"))));
+    // With CSS3 the browser rounds the corners: no image.
+    const CliResult css3 = pageloom({S("build"), doc, S("-o"), dir.filePath(S("site3")), S("--css3")}, headless(dir.path()));
+    EXPECT_EQ(css3.code, 0) << css3.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(S("site3/Box_nm.gif"))));
+
+    const CliResult render = pageloom({S("render"), doc, S("-o"), dir.filePath(S("look.png"))}, headless(dir.path()));
+    EXPECT_EQ(render.code, 0) << render.err.toStdString();
+    const QImage look(dir.filePath(S("look.png")));
+    ASSERT_FALSE(look.isNull());
+    EXPECT_EQ(look.pixel(60, 35), qRgb(255, 0, 0)); // inside the box
+    EXPECT_EQ(look.pixel(11, 11), qRgb(255, 255, 255)); // the rounded corner shows the page
 }
