@@ -5,6 +5,7 @@
 #include "app/paneltabs_kinds.h"
 #include "app/propertypanel.h"
 #include "app/styleinfo.h"
+#include "app/stylewizards.h"
 #include "documents/appsettings.h"
 #include "documents/designer.h"
 #include "documents/designgeometry.h"
@@ -444,8 +445,7 @@ void BuildImagePreviewMenu(QMenu& menu, TTabs& panel, QWidget* parent) {
         QString error;
         if (!SavePreviewImage(panel, path, error)) panel.showError(error);
     })->setEnabled(hasImage);
-    // The colorize dialog is not part of the editor yet.
-    menu.addAction(QObject::tr("Change Colors"))->setEnabled(false);
+    menu.addAction(QObject::tr("Change Colors"), &menu, [&panel] { ChangeImageColors(panel); })->setEnabled(hasImage);
     menu.addAction(QObject::tr("Set background color transparent"), &menu, [&panel] { SetBackgroundTransparent(panel); })
         ->setEnabled(hasImage);
     for (const char* hidden : {"Copy Image", "Paste Image"}) menu.addAction(QObject::tr(hidden))->setVisible(false);

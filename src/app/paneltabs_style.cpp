@@ -1,6 +1,7 @@
 // The five style tabs: "Font", "Edge", "Image", "Effect" and "Misc".
 #include "app/paneltabs.h"
 #include "app/elementmenu.h"
+#include "app/stylewizards.h"
 
 #include "documents/session.h"
 #include "model/messages.h"
@@ -8,8 +9,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -185,29 +184,6 @@ private:
     TplCustomPanel* m_element = nullptr;
 };
 
-// Corners of the border radius: a plain form standing in for the radius wizard.
-class TRadiusDialog : public QDialog {
-public:
-    TRadiusDialog(TPanelModel& model, QWidget* parent) : QDialog(parent) {
-        setWindowTitle(QObject::tr("Edit Border Radius"));
-        auto* form = new QFormLayout(this);
-        const char* names[] = {"All corners:", "Top left:", "Bottom right:", "Bottom left:", "Top right:"};
-        for (int k = 0; k < 5; ++k) {
-            m_corner[k] = new QLineEdit(model.borderRadius(k));
-            m_corner[k]->setPlaceholderText(QStringLiteral("n or n m"));
-            form->addRow(QObject::tr(names[k]), m_corner[k]);
-        }
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        form->addRow(buttons);
-    }
-    QString corner(int k) const { return m_corner[k]->text(); }
-
-private:
-    QLineEdit* m_corner[5];
-};
-
 class TEdgePage : public TPanelPage {
 public:
     explicit TEdgePage(TTabs& tabs) : TPanelPage(tabs, TPanelTab::Edge) {
@@ -281,20 +257,7 @@ private:
         model().setEdge(i);
         tabs().refill();
     }
-    void editRadius() {
-        if (model().selection().empty() || !tabs().commitPendingEdit()) return;
-        TRadiusDialog dialog(model(), window());
-        if (dialog.exec() != QDialog::Accepted) return;
-        tabs().step(QStringLiteral("Change Border-Radius"), [&] {
-            const auto backup = model().radiusBackup();
-            try {
-                for (int k = 0; k < 5; ++k) model().setBorderRadius(k, dialog.corner(k));
-            } catch (...) {
-                model().restoreRadius(backup);
-                throw;
-            }
-        });
-    }
+    void editRadius() { EditBorderRadius(tabs()); }
 
     QToolButton* m_edges[5];
     TMySpinEdit* m_margin;
@@ -318,11 +281,11 @@ public:
         file->setObjectName(QStringLiteral("ImageFile"));
         QObject::connect(file, &QPushButton::clicked, this, [this] { chooseFile(); });
         auto* gradient = smallButton(tr("From gradient.."));
+        gradient->setObjectName(QStringLiteral("ImageFromGradient"));
+        QObject::connect(gradient, &QPushButton::clicked, this, [this] { EditImageFromGradient(this->tabs()); });
         auto* color = smallButton(tr("From color.."));
-        for (QPushButton* b : {gradient, color}) {
-            // The gradient and transparency wizards are not part of the editor yet.
-            b->setEnabled(false);
-        }
+        color->setObjectName(QStringLiteral("ImageFromColor"));
+        QObject::connect(color, &QPushButton::clicked, this, [this] { EditImageFromColor(this->tabs()); });
         m_preview = new QLabel;
         m_preview->setObjectName(QStringLiteral("ImagePreview"));
         m_preview->setFixedSize(72, 72);
@@ -659,8 +622,8 @@ public:
         reset->setObjectName(QStringLiteral("ResetMisc"));
         QObject::connect(reset, &QPushButton::clicked, this, [this] { this->tabs().resetTab(TPanelTab::Misc); });
         m_special = smallButton(tr("Special Styles.."));
-        // The special styles dialog is not part of the editor yet.
-        m_special->setEnabled(false);
+        m_special->setObjectName(QStringLiteral("SpecialStyles"));
+        QObject::connect(m_special, &QPushButton::clicked, this, [this] { ShowSpecialStyles(this->tabs()); });
         grid->addWidget(reset, 0, 0);
         grid->addWidget(m_special, 1, 0);
         addBlock(block);

@@ -310,6 +310,7 @@ void TTabs::updateTabs() {
         m_wanted = want;
         emit wantedChanged(want);
     }
+    emit refreshed();
 }
 
 void TTabs::fillPage(TPanelPage* page) {
@@ -326,6 +327,7 @@ void TTabs::refill() {
         m_tabBar->setBold(i, m_tabWidget->isTabVisible(i) && m_model.tabEmphasised(tab));
     }
     fillPage(activePage());
+    emit refreshed();
 }
 
 bool TTabs::commitPendingEdit() {

@@ -145,6 +145,8 @@ signals:
     void wantedChanged(bool shown);
     // The lead's name changed (the main window rebuilds its object list).
     void renamed();
+    // The panel filled its controls again (dialogs that show the lead follow).
+    void refreshed();
 
 private:
     void updateTabs();
