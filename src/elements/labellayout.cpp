@@ -24,15 +24,8 @@ bool isPlaceholder(QChar c) { return c == QChar(EmptyElementChar) || c == QChar(
 QFont spanFont(const TplCustomLabel& label, const TStyleTree& span) {
     QFont f;
     TCascaded c;
-    QStringList families;
-    if (ResolveSpanCSS(label, span, pcFontFamily, 0, c))
-        for (QString name : c.fontFamily.split(QLatin1Char(','))) {
-            name = name.trimmed();
-            if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\''))) name = name.mid(1, name.size() - 2);
-            if (!name.isEmpty()) families << name;
-        }
-    if (families.isEmpty()) families << QStringLiteral("Times New Roman");
-    f.setFamilies(families);
+    // The face the browser picks from the list, not fontconfig's guess for its first name.
+    f.setFamily(BrowserFontFamily(ResolveSpanCSS(label, span, pcFontFamily, 0, c) ? c.fontFamily : QString()));
     f.setPixelSize(std::max(1, int(std::lround(span.fontSizePx))));
     // Browsers place glyphs at fractional advances; hinted ones drift from them.
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -208,7 +201,11 @@ private:
                 // Never split a surrogate pair.
                 if (end < run.size() && run[end].isLowSurrogate()) ++end;
             }
-            QTextLayout shaped(run.mid(start, end - start), font);
+            // A few characters beyond the piece are shaped with it: kerning
+            // with the next character ("A W") adjusts the last advance.
+            int context = std::min(int(run.size()), end + 3);
+            if (context < run.size() && run[context].isLowSurrogate()) ++context;
+            QTextLayout shaped(run.mid(start, context - start), font);
             shaped.beginLayout();
             QTextLine line = shaped.createLine();
             if (!line.isValid()) return {};
@@ -229,7 +226,14 @@ private:
         while (i < n) {
             TStyleTree* span = t.charSpans[std::size_t(i)];
             int j = i;
-            while (j < n && t.charSpans[std::size_t(j)] == span) ++j;
+            // A forced break starts a new run, and so do the blanks after it,
+            // which collapse: every line measures from its own first
+            // character, as the browser's lines do.
+            const bool lineStart = i == 0 || t.plain[i - 1] == QLatin1Char('\n') || blockStartsAt(i) || blockEndsBefore(i);
+            const bool leadingBlanks = lineStart && t.plain[i] == QLatin1Char(' ');
+            while (j < n && t.charSpans[std::size_t(j)] == span && (j == i || t.plain[j - 1] != QLatin1Char('\n')) &&
+                   (j == i || !(blockStartsAt(j) || blockEndsBefore(j))) && (!leadingBlanks || t.plain[j] == QLatin1Char(' ')))
+                ++j;
             // Fractional advances summed and rounded up, so a box sized to the
             // text never ends a fraction of a pixel short of the browser's text.
             // One shaping of the whole run gives every prefix width.

@@ -131,8 +131,7 @@ QFont TplFileField::buttonFont() {
     // The button template's family at the field's size.
     QFont f = ElementFont(*this);
     if (TplCustomPanel* t = FindTemplate(QStringLiteral("filebutton"))) {
-        const QString family = t->resolvedFontFamily().split(QLatin1Char(',')).value(0).trimmed();
-        if (!family.isEmpty()) f.setFamilies({family});
+        if (!t->resolvedFontFamily().isEmpty()) f.setFamily(BrowserFontFamily(t->resolvedFontFamily()));
     }
     return f;
 }

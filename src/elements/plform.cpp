@@ -148,14 +148,7 @@ int SnapToUnit(int unit, int insets, int& size) {
 
 QFont ElementFont(TplCustomPanel& e) {
     QFont f;
-    QStringList families;
-    for (QString name : e.resolvedFontFamily().split(QLatin1Char(','))) {
-        name = name.trimmed();
-        if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('\''))) name = name.mid(1, name.size() - 2);
-        if (!name.isEmpty()) families << name;
-    }
-    if (families.isEmpty()) families << QStringLiteral("Times New Roman");
-    f.setFamilies(families);
+    f.setFamily(BrowserFontFamily(e.resolvedFontFamily()));
     f.setPixelSize(std::max(1, int(std::lround(e.FontSizePx()))));
     f.setHintingPreference(QFont::PreferNoHinting);
     const TCSSFontWeight w = e.resolvedFontWeight();

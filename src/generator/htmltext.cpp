@@ -1,6 +1,7 @@
 #include "generator/htmltext.h"
 
 #include "elements/markup.h"
+#include "model/cssvalues.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -114,7 +115,7 @@ QString CssFontFamilies(const QString& list, bool quoteBlanks) {
     static const QRegularExpression words(QStringLiteral("^[A-Za-z0-9_ -]+$"));
     static const QRegularExpression quoted(QStringLiteral("^(\"[^\"\\\\<\\n\\r]*\"|'[^'\\\\<\\n\\r]*')$"));
     QStringList out;
-    for (QString f : list.split(QLatin1Char(','))) {
+    for (QString f : WithGenericFamily(list).split(QLatin1Char(','))) {
         f = f.trimmed();
         if (f.isEmpty()) continue;
         if (words.match(f).hasMatch()) {

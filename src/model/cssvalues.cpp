@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace pl {
 
@@ -339,12 +340,14 @@ float FontSizeToPixels(const QString& text, float inheritedPx) {
     static const struct {
         const char* keyword;
         float px;
-    } sizes[] = {{"xx-small", 7}, {"x-small", 9},  {"small", 12},   {"medium", 13},
-                 {"large", 16},   {"x-large", 21}, {"xx-large", 27}};
+    } sizes[] = {// the browser's sizes for its default of 16 pixels
+                 {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
+                 {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
     for (const auto& s : sizes)
         if (text == QLatin1StringView(s.keyword)) return s.px;
-    if (text == QLatin1StringView("smaller")) return EmLengthToPixels(QStringLiteral("0.66em"), inheritedPx);
-    if (text == QLatin1StringView("larger")) return EmLengthToPixels(QStringLiteral("1.37em"), inheritedPx);
+    // Relative sizes step by 1.2, as browsers step them.
+    if (text == QLatin1StringView("smaller")) return inheritedPx / 1.2f;
+    if (text == QLatin1StringView("larger")) return inheritedPx * 1.2f;
     return EmLengthToPixels(text, inheritedPx);
 }
 
@@ -495,6 +498,85 @@ QString FontFamilyToInstalled(const QString& familyList) {
         last = family;
     }
     return last;
+}
+
+namespace {
+
+const char* const genericFamilies[] = {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui"};
+
+bool isGeneric(const QString& family) {
+    for (const char* g : genericFamilies)
+        if (family.compare(QLatin1StringView(g), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList familiesOf(const QString& familyList) {
+    QStringList out;
+    for (const QString& raw : familyList.split(QLatin1Char(','))) {
+        const QString family = unquoted(raw.trimmed());
+        if (!family.isEmpty()) out << family;
+    }
+    return out;
+}
+
+// Faces with the same metrics, which fontconfig and the browser treat as one.
+const std::vector<QStringList>& metricGroups() {
+    static const std::vector<QStringList> groups = {
+        {QStringLiteral("Arial"), QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+         QStringLiteral("Albany"), QStringLiteral("Albany AMT")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Times"), QStringLiteral("Liberation Serif"),
+         QStringLiteral("Tinos"), QStringLiteral("Thorndale"), QStringLiteral("Thorndale AMT")},
+        {QStringLiteral("Courier New"), QStringLiteral("Courier"), QStringLiteral("Liberation Mono"),
+         QStringLiteral("Cousine"), QStringLiteral("Cumberland"), QStringLiteral("Cumberland AMT")},
+        {QStringLiteral("Cambria"), QStringLiteral("Caladea")},
+        {QStringLiteral("Calibri"), QStringLiteral("Carlito")},
+    };
+    return groups;
+}
+
+bool availableToBrowser(const QString& family) {
+    if (isInstalledFamily(family)) return true;
+    for (const QStringList& group : metricGroups())
+        if (group.contains(family, Qt::CaseInsensitive))
+            for (const QString& face : group)
+                if (isInstalledFamily(face)) return true;
+    return false;
+}
+
+} // namespace
+
+QString GenericFamilyFor(const QString& family) {
+    const QString f = family.toLower();
+    static const char* const mono[] = {"mono", "courier", "console", "consolas", "fixed", "typewriter", "terminal"};
+    for (const char* m : mono)
+        if (f.contains(QLatin1StringView(m))) return QStringLiteral("monospace");
+    if (f.contains(QLatin1StringView("sans"))) return QStringLiteral("sans-serif");
+    static const char* const serif[] = {"serif", "times", "georgia", "garamond", "roman", "palatino", "cambria",
+                                        "book", "bodoni", "didot", "baskerville", "century", "tinos", "caladea"};
+    for (const char* m : serif)
+        if (f.contains(QLatin1StringView(m))) return QStringLiteral("serif");
+    return QStringLiteral("sans-serif");
+}
+
+QString WithGenericFamily(const QString& familyList) {
+    const QStringList families = familiesOf(familyList);
+    if (families.isEmpty()) return familyList;
+    for (const QString& f : families)
+        if (isGeneric(f)) return familyList;
+    QString list = familyList.trimmed();
+    while (list.endsWith(QLatin1Char(','))) list.chop(1);
+    return list + QLatin1Char(',') + GenericFamilyFor(families.front());
+}
+
+QString BrowserFontFamily(const QString& familyList) {
+    const QString standard = QStringLiteral("Times New Roman");
+    for (const QString& family : familiesOf(WithGenericFamily(familyList))) {
+        if (family.compare(QLatin1StringView("sans-serif"), Qt::CaseInsensitive) == 0) return QStringLiteral("Arial");
+        if (family.compare(QLatin1StringView("monospace"), Qt::CaseInsensitive) == 0) return QStringLiteral("Monospace");
+        if (isGeneric(family)) return standard;
+        if (availableToBrowser(family)) return family;
+    }
+    return standard;
 }
 
 // ---------------------------------------------------------------------------

@@ -253,6 +253,20 @@ bool ParseRadiusPair(const QString& text, int& horizontal, int& vertical, bool& 
 // The first family of a CSS list that is installed (generic families mapped to
 // their usual faces), else the last one examined; empty for an empty list.
 QString FontFamilyToInstalled(const QString& familyList);
+// The generic family that fits a named one: "monospace", "serif" or "sans-serif".
+QString GenericFamilyFor(const QString& family);
+// The list ended by the generic family that fits its first family, unless it
+// names a generic family already: what generated pages say, so that a page
+// looks alike on machines without the named fonts.
+QString WithGenericFamily(const QString& familyList);
+// The one family the browser draws the list with, as Chromium picks on
+// Linux: the list (ended by its generic family) is tried in order; a family
+// counts when it is installed or a metric-compatible face of it is; the
+// generic families stand for the browser's defaults (serif "Times New Roman",
+// sans-serif "Arial", monospace "Monospace", others the standard font); when
+// nothing counts, the standard font "Times New Roman". Fontconfig turns the
+// result into the same face the browser gets.
+QString BrowserFontFamily(const QString& familyList);
 // Overrides the installed families (tests, headless runs); nullopt restores
 // the font database of the running application.
 void setInstalledFontFamilies(std::optional<QStringList> families);

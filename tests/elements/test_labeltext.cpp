@@ -251,8 +251,9 @@ TEST(LabelText, StyleSourcesAndFontSizes) {
     const float base = t.root->fontSizePx;
     EXPECT_FLOAT_EQ(em->fontSizePx, 20);
     EXPECT_FLOAT_EQ(t.charSpans[1]->fontSizePx, base);
-    EXPECT_FLOAT_EQ(t.charSpans[3]->fontSizePx, 1.37f * base);
-    EXPECT_FLOAT_EQ(t.charSpans[4]->fontSizePx, 0.66f * 1.37f * base);
+    // <big> and <small> step as the browser steps them.
+    EXPECT_FLOAT_EQ(t.charSpans[3]->fontSizePx, 1.2f * base);
+    EXPECT_FLOAT_EQ(t.charSpans[4]->fontSizePx, base);
     EXPECT_FLOAT_EQ(t.charSpans[5]->fontSizePx, 2 * base);
     EXPECT_TRUE(t.charSpans[5]->isBlock);
     EXPECT_FALSE(t.charSpans[3]->isBlock);

@@ -231,7 +231,7 @@ TEST(Generator, ServerCodeMakesAPhpPageAndInheritedValuesStartTheBody) {
     EXPECT_TRUE(page.contains("<?php session_start(); ?>"));
     // The window's font reaches the page as its starting style (black and
     // normal weight and style are left out).
-    EXPECT_TRUE(page.contains(".index_nm {font-family:MS Sans Serif;font-size:11px;}"));
+    EXPECT_TRUE(page.contains(".index_nm {font-family:MS Sans Serif,sans-serif;font-size:11px;}")) << page.toStdString();
 }
 
 TEST(Generator, MinimumWidthsRiseThroughAutoWidthParents) {

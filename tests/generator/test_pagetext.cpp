@@ -158,12 +158,12 @@ TEST(PageText, FileNamesAreNotEscapedOnDisk) {
 TEST(PageText, FontFamiliesStayInsideTheirRule) {
     struct Case {
         const char* font;
-        const char* family; // as written into the rule
+        const char* family; // as written into the rule, ended by its generic family
     };
     const Case cases[] = {
-        {"x;}body{color:red", "\"x;}body{color:red\""},
-        {"Arial, \"Open Sans\"", "Arial,\"Open Sans\""},
-        {"a\"b</style>", "\"a\\\"b\\3c /style>\""},
+        {"x;}body{color:red", "\"x;}body{color:red\",sans-serif"},
+        {"Arial, \"Open Sans\"", "Arial,\"Open Sans\",sans-serif"},
+        {"a\"b</style>", "\"a\\\"b\\3c /style>\",sans-serif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);

@@ -349,9 +349,10 @@ TEST(Lengths, EmPercentAndFontSize) {
         const char* text;
         float inherited, px;
     } sizes[] = {
-        {"", 17, 17},           {"xx-small", 50, 7},   {"x-small", 50, 9},  {"small", 50, 12},
-        {"medium", 50, 13},     {"large", 50, 16},     {"x-large", 50, 21}, {"xx-large", 50, 27},
-        {"smaller", 20, 13.2f}, {"larger", 10, 13.7f}, {"1.5em", 12, 18},   {"12", 30, 12},
+        // The browser's sizes for its default of 16 pixels; relative sizes step by 1.2.
+        {"", 17, 17},          {"xx-small", 50, 9}, {"x-small", 50, 10}, {"small", 50, 13},
+        {"medium", 50, 16},    {"large", 50, 18},   {"x-large", 50, 24}, {"xx-large", 50, 32},
+        {"smaller", 24, 20},   {"larger", 10, 12},  {"1.5em", 12, 18},   {"12", 30, 12},
     };
     for (const Size& s : sizes)
         EXPECT_FLOAT_EQ(FontSizeToPixels(QString::fromLatin1(s.text), s.inherited), s.px) << s.text;
@@ -573,4 +574,37 @@ TEST(Fonts, FirstInstalledFamily) {
     for (const Case& c : cases)
         EXPECT_EQ(FontFamilyToInstalled(QString::fromLatin1(c.list)), QLatin1StringView(c.family)) << c.list;
     setInstalledFontFamilies(std::nullopt);
+}
+
+TEST(Fonts, TheFamilyTheBrowserDrawsWith) {
+    // What this machine kind has: the metric-compatible faces, no Verdana.
+    setInstalledFontFamilies(QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                                         QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans")});
+    struct Case {
+        const char* list;
+        const char* family;
+    } cases[] = {
+        {"Verdana", "Arial"},                               // not installed: its generic, sans-serif
+        {"Georgia", "Times New Roman"},                     // ... serif
+        {"Georgia, Times New Roman, serif", "Times New Roman"},
+        {"Verdana, DejaVu Sans", "DejaVu Sans"},            // installed, second in the list
+        {"Helvetica", "Helvetica"},                         // a face with Arial's metrics is installed
+        {"'Courier New', monospace", "Courier New"},
+        {"Tahoma, monospace", "Monospace"},
+        {"MS Sans Serif", "Arial"},
+        {"cursive", "Times New Roman"},                      // no such face: the standard font
+        {"", "Times New Roman"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BrowserFontFamily(QString::fromLatin1(c.list)), QLatin1StringView(c.family)) << c.list;
+    setInstalledFontFamilies(std::nullopt);
+    // Generated pages end a list with the generic family that fits it.
+    const struct {
+        const char *list, *css;
+    } lists[] = {{"Verdana", "Verdana,sans-serif"},
+                 {"Georgia, Times", "Georgia, Times,serif"},
+                 {"Courier New", "Courier New,monospace"},
+                 {"Arial, sans-serif", "Arial, sans-serif"},
+                 {"", ""}};
+    for (const auto& l : lists) EXPECT_EQ(WithGenericFamily(QString::fromLatin1(l.list)), QLatin1StringView(l.css)) << l.list;
 }
