@@ -147,6 +147,7 @@ private:
             const QFontMetrics m(f);
             s.fontHeight = m.height();
             s.fontAscent = m.ascent();
+            s.fontLeading = std::max(0, m.leading());
         }
         for (auto& c : s.children) geometry(*c);
     }
@@ -206,6 +207,10 @@ private:
             int context = std::min(int(run.size()), end + 3);
             if (context < run.size() && run[context].isLowSurrogate()) ++context;
             QTextLayout shaped(run.mid(start, context - start), font);
+            // Fractional advances of the font's design, as the browser places glyphs.
+            QTextOption option;
+            option.setUseDesignMetrics(true);
+            shaped.setTextOption(option);
             shaped.beginLayout();
             QTextLine line = shaped.createLine();
             if (!line.isValid()) return {};
@@ -458,15 +463,26 @@ private:
 
     // Line boxes and the vertical offsets of the spans from their line.
     void placeVertically(TStyleTree& s) {
-        const QString lh = text(s, pcLineHeight);
+        // A percentage or em line height is computed on the span that sets
+        // it; the spans inside inherit the pixels, as CSS inherits it.
+        TCascaded c;
+        const TStyleTree* declaredBy = &s;
+        const QString lh = ResolveSpanCSS(m_label, s, pcLineHeight, 0, c, &declaredBy) ? c.lineHeight : QString();
+        float basePx = declaredBy ? declaredBy->fontSizePx : s.fontSizePx;
+        if (declaredBy && !declaredBy->parent && c.source) {
+            // Set outside the label: on the element whose style holds it.
+            const TplCustomPanel* owner = static_cast<const TStyle*>(c.source)->ownerElement();
+            if (owner && owner != &m_label) basePx = const_cast<TplCustomPanel*>(owner)->FontSizePx();
+        }
         if (s.isReplaced) {
             s.boxHeight = s.fontHeight;
         } else if (lh.isEmpty() || lh == QLatin1String("normal")) {
-            s.boxHeight = s.fontHeight;
+            // The browser's normal line height adds the font's line gap.
+            s.boxHeight = s.fontHeight + s.fontLeading;
         } else if (lh.endsWith(QLatin1Char('%'))) {
-            s.boxHeight = int(std::lround(ParseDecimal(lh.left(lh.size() - 1)) * s.fontSizePx / 100.0));
+            s.boxHeight = int(std::lround(ParseDecimal(lh.left(lh.size() - 1)) * basePx / 100.0));
         } else {
-            s.boxHeight = int(std::lround(EmLengthToPixels(lh, s.fontSizePx)));
+            s.boxHeight = int(std::lround(EmLengthToPixels(lh, basePx)));
         }
         s.halfLeading = s.isReplaced ? 0 : (s.boxHeight - s.fontHeight) / 2;
         if (!s.parent) {
@@ -500,7 +516,9 @@ private:
                 const bool visible = !isPlaceholder(t.plain[i]) || t.charSpans[std::size_t(i)]->isReplaced ||
                                      t.plain[i] == QChar(LineBreakChar);
                 if (!visible) continue;
-                for (TStyleTree* s = t.charSpans[std::size_t(i)]; s; s = s->parent) {
+                // The line box is made of the innermost block's strut and the
+                // inline spans inside it; the blocks around it take no part.
+                for (TStyleTree* s = t.charSpans[std::size_t(i)]; s; s = (s->isBlock ? nullptr : s->parent)) {
                     if (s->boxTop == INT_MAX || s->boxTop == INT_MIN + 1) {
                         aligned = std::max(aligned, s->boxHeight);
                         continue;

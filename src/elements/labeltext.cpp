@@ -318,7 +318,7 @@ private:
         }
         TplCustomPanel* m_element = nullptr;
     };
-    friend bool pl::ResolveSpanCSS(const TplCustomLabel&, const TStyleTree&, TPropChoose, int, TCascaded&);
+    friend bool pl::ResolveSpanCSS(const TplCustomLabel&, const TStyleTree&, TPropChoose, int, TCascaded&, const TStyleTree**);
 
     TplCustomLabel& m_label;
     TLabelText& m_out;
@@ -336,10 +336,13 @@ TLabelText ParseLabelText(TplCustomLabel& label) {
     return out;
 }
 
-bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out) {
-    const bool inherited = propInfo(prop).inherited;
+bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out,
+                    const TStyleTree** declaredBy) {
+    // Among spans white-space inherits too (between elements it does not).
+    const bool inherited = propInfo(prop).inherited || prop == pcWhiteSpace;
     TCSSTextDecorations decorations;
     for (const TStyleTree* s = &span; s; s = s->parent) {
+        if (declaredBy) *declaredBy = s;
         if (!s->parent) {
             const bool found = ResolveCSS(&label, prop, edge, true, out);
             if (prop == pcTextDecoration) {

@@ -30,6 +30,7 @@ struct TStyleTree {
     int insets[4] = {0, 0, 0, 0}; // left, top, right, bottom: margin + border + padding
     int replacedWidth = 0;
     int fontHeight = 0, fontAscent = 0;
+    int fontLeading = 0; // the font's line gap: part of a "normal" line height
     int boxHeight = 0, halfLeading = 0, boxTop = 0;
     // Line geometry recorded while lines are placed.
     int blockLeft = 0, blockRight = 0;
@@ -57,6 +58,7 @@ TLabelText ParseLabelText(TplCustomLabel& label);
 // Resolves a property for the text of `span`: its style source in the state it
 // shows, then, for inherited properties, the enclosing spans; the root asks
 // the label itself.
-bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out);
+bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out,
+                    const TStyleTree** declaredBy = nullptr);
 
 } // namespace pl

@@ -242,6 +242,44 @@ TEST(Browser, LabelTextTakesTheMeasuredRoom) {
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
 
+// Text-sized labels of family lists, relative sizes, percentage line heights
+// and nested white-space: the browser's text, free of the generated size,
+// takes the room the editor measured (the editor keeps one pixel to spare in
+// width so no word wraps in the page).
+TEST(Browser, TextSizedLabelsMeasureAsInTheBrowser) {
+    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/textlayout.dfm"));
+    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    QStringList ids;
+    QMap<QString, QSize> editor;
+    QStringList autoWidth;
+    for (TControlBase* c : site.doc.mainPage()->children()) {
+        auto* e = dynamic_cast<TplCustomPanel*>(c);
+        if (!e) continue;
+        ids << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
+        editor.insert(e->name(), QSize(e->width(), e->height()));
+        if (e->RealAutoSize() == asXY || e->autoSizeXY() == asXY) autoWidth << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
+    }
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];var ids=[" + ids.join(QLatin1Char(',')).toUtf8() +
+        "];var auto=[" + autoWidth.join(QLatin1Char(',')).toUtf8() +
+        "];for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);e.style.height='';"
+        "if(auto.indexOf(ids[i])>=0){e.style.width='';e.style.whiteSpace='nowrap';e.style.display='inline-block';}"
+        "var r=e.getBoundingClientRect();out.push(ids[i]+' '+r.width.toFixed(2)+' '+r.height.toFixed(2));}"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
+    for (const QString& line : result.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        ASSERT_EQ(f.size(), 3) << line.toStdString();
+        SCOPED_TRACE(line.toStdString());
+        const QSize mine = editor.value(f[0]);
+        const double w = f[1].toDouble(), h = f[2].toDouble();
+        EXPECT_GE(mine.width(), w) << "the browser's text would wrap";
+        EXPECT_LE(mine.width() - 1, std::round(w) + 1);
+        EXPECT_LE(std::abs(mine.height() - h), 1.0);
+    }
+}
+
 // A pull-down menu opens after its reaction time below its item, stays open
 // while the mouse is on it or one of its items (the item shows down), closes
 // at once when one of its items is clicked, and after a while when the mouse
