@@ -3,6 +3,7 @@
 #include "elements/pllink.h"
 #include "model/cssvalues.h"
 #include "model/resolve.h"
+#include "model/style.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -20,6 +21,32 @@ constexpr int L = 0, T = 1, R = 2, B = 3; // inset indexes
 const int edgeOf[4] = {3, 1, 4, 2};       // inset index -> resolution edge
 
 bool isPlaceholder(QChar c) { return c == QChar(EmptyElementChar) || c == QChar(LineBreakChar); }
+
+// The span (or its innermost enclosing span below the block) aligned to the
+// line's top or bottom; none when the span sits on the baseline.
+const TStyleTree* LineAlignedSpan(const TStyleTree& span) {
+    for (const TStyleTree* s = &span; s && s->parent; s = s->isBlock ? nullptr : s->parent)
+        if (s->lineAligned) return s;
+    return nullptr;
+}
+
+bool isInside(const TStyleTree* s, const TStyleTree* ancestor) {
+    for (const TStyleTree* a = s; a; a = a->parent)
+        if (a == ancestor) return true;
+    return false;
+}
+
+// Where a span's box starts on a line, against the line's top: spans on the
+// baseline at their place, spans aligned to the top or bottom (and what they
+// hold) moved against the line box.
+int spanTop(const TStyleTree& s, const TLabelLine& line) {
+    int top = s.boxTop - line.topOffset;
+    if (const TStyleTree* a = LineAlignedSpan(s)) {
+        const int aTop = a->lineAligned == 1 ? 0 : line.height - a->boxHeight;
+        top += aTop - (a->boxTop - line.topOffset);
+    }
+    return top;
+}
 
 QFont spanFont(const TplCustomLabel& label, const TStyleTree& span) {
     QFont f;
@@ -497,8 +524,8 @@ private:
             else if (va == QLatin1String("text-top")) s.boxTop = pTextTop;
             else if (va == QLatin1String("text-bottom")) s.boxTop = pTextTop + pHeight - s.boxHeight;
             else if (va == QLatin1String("middle")) s.boxTop = pTextTop + pHeight / 2 - s.boxHeight / 2;
-            else if (va == QLatin1String("top")) s.boxTop = INT_MIN + 1;
-            else if (va == QLatin1String("bottom")) s.boxTop = INT_MAX;
+            else if (va == QLatin1String("top")) s.lineAligned = 1;
+            else if (va == QLatin1String("bottom")) s.lineAligned = 2;
             else if (va.endsWith(QLatin1Char('%'))) s.boxTop -= int(std::lround(ParseDecimal(va.left(va.size() - 1)) * s.fontSizePx / 100.0));
             else if (!va.isEmpty() && va != QLatin1String("baseline")) s.boxTop -= int(std::lround(EmLengthToPixels(va, s.fontSizePx)));
         }
@@ -518,13 +545,18 @@ private:
                 if (!visible) continue;
                 // The line box is made of the innermost block's strut and the
                 // inline spans inside it; the blocks around it take no part.
+                // Spans aligned to the line's top or bottom (and what they
+                // hold) only ask for their height.
+                const TStyleTree* aligner = LineAlignedSpan(*t.charSpans[std::size_t(i)]);
                 for (TStyleTree* s = t.charSpans[std::size_t(i)]; s; s = (s->isBlock ? nullptr : s->parent)) {
-                    if (s->boxTop == INT_MAX || s->boxTop == INT_MIN + 1) {
-                        aligned = std::max(aligned, s->boxHeight);
+                    // A button's box holds its border and padding.
+                    const int above = s->hasOwnBox ? s->insets[T] : 0, below = s->hasOwnBox ? s->insets[B] : 0;
+                    if (aligner && (s == aligner || isInside(s, aligner))) {
+                        if (s == aligner) aligned = std::max(aligned, s->boxHeight + above + below);
                         continue;
                     }
-                    top = std::min(top, s->boxTop);
-                    bottom = std::max(bottom, s->boxTop + s->boxHeight);
+                    top = std::min(top, s->boxTop - above);
+                    bottom = std::max(bottom, s->boxTop + s->boxHeight + below);
                 }
             }
             if (top == INT_MAX) {
@@ -643,6 +675,35 @@ bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width) {
     return true;
 }
 
+namespace {
+// The border of an inline button drawn around its box (`box` is its margin
+// box on the line): each edge a band of its width and colour.
+void paintSpanBorder(const TplCustomLabel& label, const TStyleTree& s, QPainter& p, QRect box) {
+    int width[4] = {0, 0, 0, 0};
+    QColor color[4];
+    for (int i = 0; i < 4; ++i) {
+        TCascaded m;
+        if (ResolveSpanCSS(label, s, pcMargin, edgeOf[i], m) && !m.margin.isEmpty() && m.margin != QLatin1String("auto")) {
+            const int px = int(std::lround(EmLengthToPixels(m.margin, s.fontSizePx)));
+            if (i == L) box.setLeft(box.left() + px);
+            if (i == T) box.setTop(box.top() + px);
+            if (i == R) box.setRight(box.right() - px);
+            if (i == B) box.setBottom(box.bottom() - px);
+        }
+        TCascaded st, w, c;
+        if (!ResolveSpanCSS(label, s, pcBorderStyle, edgeOf[i], st) || st.borderStyle == cbsNone ||
+            st.borderStyle == cbsHidden || st.borderStyle == cbsInherit)
+            continue;
+        width[i] = ResolveSpanCSS(label, s, pcBorderWidth, edgeOf[i], w) && w.length != CSSUnset ? w.length : 1;
+        color[i] = QColor::fromRgba(ToColor32(ResolveSpanCSS(label, s, pcBorderColor, edgeOf[i], c) ? c.color : 0));
+    }
+    if (width[L]) p.fillRect(QRect(box.left(), box.top(), width[L], box.height()), color[L]);
+    if (width[R]) p.fillRect(QRect(box.right() + 1 - width[R], box.top(), width[R], box.height()), color[R]);
+    if (width[T]) p.fillRect(QRect(box.left(), box.top(), box.width(), width[T]), color[T]);
+    if (width[B]) p.fillRect(QRect(box.left(), box.bottom() + 1 - width[B], box.width(), width[B]), color[B]);
+}
+} // namespace
+
 void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const QRect& content) {
     if (!LayoutLabel(label, layout, std::max(0, content.width()))) return;
     const TLabelText& t = layout.text;
@@ -657,9 +718,9 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
         for (TStyleTree* s : line.spans) {
             if (!s->parent || s->isBlock) continue;
             TCascaded c;
-            if (!ResolveSpanCSS(label, *s, pcBackgroundColor, 0, c) || c.color == CSSColorUndefined ||
-                c.color == CSSColorTransparent)
-                continue;
+            const bool filled = ResolveSpanCSS(label, *s, pcBackgroundColor, 0, c) && c.color != CSSColorUndefined &&
+                                c.color != CSSColorTransparent;
+            if (!filled && !s->hasOwnBox) continue;
             int from = x, to = x;
             int cx = x;
             for (int k = line.firstChar; k < line.endChar; ++k) {
@@ -674,8 +735,12 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
                 cx += layout.width[std::size_t(k)];
             }
             if (to > from) {
-                const QColor col = QColor::fromRgb(int(c.color & 0xFF), int((c.color >> 8) & 0xFF), int((c.color >> 16) & 0xFF));
-                p.fillRect(QRect(from, lineTop + s->boxTop - line.topOffset, to - from, s->boxHeight), col);
+                // System colours and colours with alpha as the browser shows them;
+                // a button's box takes its padding and border in.
+                const int above = s->hasOwnBox ? s->insets[T] : 0, below = s->hasOwnBox ? s->insets[B] : 0;
+                const QRect box(from, lineTop + spanTop(*s, line) - above, to - from, s->boxHeight + above + below);
+                if (filled) p.fillRect(box, QColor::fromRgba(ToColor32(c.color)));
+                if (s->hasOwnBox) paintSpanBorder(label, *s, p, box);
             }
         }
         // List markers at the first line of each list item.
@@ -683,7 +748,7 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
             if (!s->parent || s->firstChar != line.firstChar) continue;
             TCascaded d;
             if (!ResolveSpanCSS(label, *s, pcDisplay, 0, d) || d.display != cdsListItem) continue;
-            paintMarker(label, *s, p, x, lineTop + s->boxTop - line.topOffset + s->halfLeading + s->fontAscent);
+            paintMarker(label, *s, p, x, lineTop + spanTop(*s, line) + s->halfLeading + s->fontAscent);
         }
         while (i < line.endChar) {
             TStyleTree* span = t.charSpans[std::size_t(i)];
@@ -698,18 +763,30 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
             if (ResolveSpanCSS(label, *span, pcColor, 0, c) && c.color != CSSColorUndefined) color = c.color;
             if (IsSystemColor(color)) color = SystemColorToRGB(color);
             p.setPen(QColor::fromRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
-            const int baseline = lineTop + span->boxTop - line.topOffset + span->halfLeading + span->fontAscent;
+            const int spanY = lineTop + spanTop(*span, line);
+            const int baseline = spanY + span->halfLeading + span->fontAscent;
             TCascaded deco;
             const bool overline = ResolveSpanCSS(label, *span, pcTextDecoration, 0, deco) && deco.textDecoration.contains(ctdOverline);
             const int runStart = x;
             for (int k = i; k < j; ++k) {
                 const QChar ch = t.plain[k];
                 const int cell = x + layout.leftExtra[std::size_t(k)];
-                if (!hidden && !isPlaceholder(ch) && !span->isReplaced) p.drawText(QPoint(cell, baseline), QString(ch));
+                if (hidden) {
+                } else if (span->isReplaced) {
+                    // An image-like span shows its source's picture in its cell.
+                    TCascaded img;
+                    if (ResolveCSS(span->styleSource, pcBackgroundImage, 0, false, img) && img.image && img.image->isSet())
+                        p.drawImage(QRect(cell, spanY, span->replacedWidth, span->boxHeight), img.image->picture());
+                } else if (ch.isHighSurrogate() && k + 1 < j && t.plain[k + 1].isLowSurrogate()) {
+                    // A character beyond the basic plane is one glyph.
+                    p.drawText(QPoint(cell, baseline), t.plain.mid(k, 2));
+                } else if (!isPlaceholder(ch) && !ch.isLowSurrogate()) {
+                    p.drawText(QPoint(cell, baseline), QString(ch));
+                }
                 x += layout.width[std::size_t(k)];
             }
             if (overline && !hidden)
-                p.fillRect(QRect(runStart, lineTop + span->boxTop - line.topOffset + span->halfLeading, x - runStart, 1), p.pen().color());
+                p.fillRect(QRect(runStart, spanY + span->halfLeading, x - runStart, 1), p.pen().color());
             i = j;
         }
     }

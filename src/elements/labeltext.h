@@ -3,6 +3,8 @@
 // its tag names.
 #pragma once
 
+#include <cstdint>
+
 #include "model/style.h"
 
 #include <QString>
@@ -32,6 +34,9 @@ struct TStyleTree {
     int fontHeight = 0, fontAscent = 0;
     int fontLeading = 0; // the font's line gap: part of a "normal" line height
     int boxHeight = 0, halfLeading = 0, boxTop = 0;
+    // vertical-align top (1) or bottom (2): placed against the line box
+    // instead of the parent's baseline; boxTop then is the baseline place.
+    std::uint8_t lineAligned = 0;
     // Line geometry recorded while lines are placed.
     int blockLeft = 0, blockRight = 0;
     int paintedTop = 0;

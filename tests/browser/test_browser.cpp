@@ -254,7 +254,8 @@ TEST(Browser, TextSizedLabelsMeasureAsInTheBrowser) {
     QStringList autoWidth;
     for (TControlBase* c : site.doc.mainPage()->children()) {
         auto* e = dynamic_cast<TplCustomPanel*>(c);
-        if (!e) continue;
+        // The elements named in the texts have sizes of their own.
+        if (!e || e->autoSizeXY() == asNone) continue;
         ids << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
         editor.insert(e->name(), QSize(e->width(), e->height()));
         if (e->RealAutoSize() == asXY || e->autoSizeXY() == asXY) autoWidth << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
