@@ -26,6 +26,9 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace pl {
 
@@ -49,55 +52,17 @@ QString text(const char* key, const char* fallback) {
     return t == QLatin1String(key) ? QString::fromLatin1(fallback) : t;
 }
 
-// Runs each FTP operation on a worker thread while the event loop goes on,
-// so the editor keeps painting and answering during slow network calls. Only
-// the network work moves; the flow itself (and generation, which reads the
-// elements) stays on this thread, and one operation runs at a time.
-class BesideEventLoopClient : public FtpClient {
-public:
-    explicit BesideEventLoopClient(std::unique_ptr<FtpClient> inner) : m_inner(std::move(inner)) {}
-
-    bool connect(const FtpAddress& a, bool passive, QString& error) override {
-        return call([&] { return m_inner->connect(a, passive, error); });
-    }
-    bool changeFolder(const QString& folder, QString& error) override {
-        return call([&] { return m_inner->changeFolder(folder, error); });
-    }
-    bool makeFolder(const QString& path, QString& error) override {
-        return call([&] { return m_inner->makeFolder(path, error); });
-    }
-    bool setBinary(bool binary, QString& error) override {
-        return call([&] { return m_inner->setBinary(binary, error); });
-    }
-    bool transmit(const QString& localPath, const QString& remoteName, QString& error,
-                  const std::function<bool(qint64)>& progress) override {
-        return call([&] { return m_inner->transmit(localPath, remoteName, error, progress); });
-    }
-    void abort() override { m_inner->abort(); }
-    QString rootFolder() const override { return m_inner->rootFolder(); }
-    ServerIdentity refusedIdentity() const override { return m_inner->refusedIdentity(); }
-    void trust(const ServerIdentity& identity) override { m_inner->trust(identity); }
-
-private:
-    template <class F>
-    bool call(F operation) {
-        if (!QCoreApplication::instance()) return operation();
-        bool ok = false;
-        QEventLoop loop;
-        std::unique_ptr<QThread> worker(QThread::create([&] { ok = operation(); }));
-        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        worker->start();
-        loop.exec();
-        worker->wait(); // the loop may also end because the application quits
-        return ok;
-    }
-
-    std::unique_ptr<FtpClient> m_inner;
-};
-
 } // namespace
 
 // ---- TPublishLog
+
+// One run's transfer: the job, its client, and the worker thread that uses both.
+struct TPublishLog::Transfer {
+    explicit Transfer(PublishOptions options) : job(std::move(options)) {}
+    PublishJob job;
+    std::unique_ptr<FtpClient> client;
+    std::thread worker;
+};
 
 TPublishLog::TPublishLog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Log"));
@@ -140,6 +105,12 @@ QStringList TPublishLog::lines() const {
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
+TPublishLog::~TPublishLog() {
+    // The worker posts to this window: it ends before the window does.
+    if (m_stopFlag) m_stopFlag->store(true);
+    if (m_transfer && m_transfer->worker.joinable()) m_transfer->worker.join();
+}
+
 void TPublishLog::addLine(const QString& line) {
     if (m_log->document()->isEmpty())
         m_log->setPlainText(line);
@@ -147,7 +118,28 @@ void TPublishLog::addLine(const QString& line) {
         m_log->appendPlainText(line);
     m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
     // Generation runs here without returning to the event loop: let the line show first.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_preparing) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TPublishLog::logLine(const QString& line) {
+    m_lastLine = line;
+    addLine(line);
+}
+
+void TPublishLog::showProgress(qint64 done, qint64 total, int filesDone, int filesTotal) {
+    // In kilobytes, so large sites fit the bar's int range.
+    m_progress->setRange(0, int(std::max<qint64>(1, total / 1024)));
+    m_progress->setValue(int(done / 1024));
+    m_progress->setFormat(QStringLiteral("%1 / %2 files").arg(filesDone).arg(filesTotal));
+    m_progress->setTextVisible(true);
+}
+
+bool TPublishLog::askTrust(const QString& site, const QString& fingerprint, bool hostKey) {
+    const QString what = hostKey ? tr("The SSH host key of %1 is not known.\n\nFingerprint: %2\n\nTrust this key and remember it?")
+                                 : tr("The certificate of %1 cannot be verified.\n\nSHA-256 fingerprint: %2\n\nTrust this "
+                                      "certificate for this site and remember it?");
+    return QMessageBox::warning(this, tr("Publish"), what.arg(site, fingerprint), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TPublishLog::setBusy(bool busy) {
@@ -165,9 +157,8 @@ void TPublishLog::present() {
 
 void TPublishLog::stop() {
     if (!m_busy) return;
-    m_stopRequested = true;
-    if (m_stopFlag) m_stopFlag->store(true); // also ends a transfer under way
-    m_stop->setEnabled(false); // the operation under way ends first
+    if (m_stopFlag) m_stopFlag->store(true); // also ends a transfer or a connection attempt under way
+    m_stop->setEnabled(false);
 }
 
 void TPublishLog::publish(TDocumentSession& session, const QStringList& openAddresses) {
@@ -183,7 +174,7 @@ void TPublishLog::publish(TDocumentSession& session, const QStringList& openAddr
         page->setFtpURL(address);
         session.recordChange(tr("FTP Settings"));
     }
-    run(session);
+    start(session);
 }
 
 bool TPublishLog::run(TDocumentSession& session) {
@@ -191,76 +182,125 @@ bool TPublishLog::run(TDocumentSession& session) {
         present();
         return false;
     }
+    bool ok = false, done = false;
+    QEventLoop loop;
+    const auto finished = connect(this, &TPublishLog::publishFinished, &loop, [&](bool published) {
+        ok = published;
+        done = true;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QPointer<TPublishLog> self(this);
+    start(session);
+    if (!done && self) loop.exec();
+    if (self) disconnect(finished);
+    return ok;
+}
+
+void TPublishLog::start(TDocumentSession& session) {
+    if (m_busy) {
+        present();
+        return;
+    }
     if (!m_log->document()->isEmpty()) addLine(QString());
     present();
     setBusy(true);
-    m_stopRequested = false;
+    m_lastLine.clear();
 
-    // The window may go away while the network work lets events through.
-    QPointer<TPublishLog> self(this);
-    QString last;
     PublishOptions options;
     options.smart = AppSettings().SmartPublishing;
     options.passive = AppSettings().PassiveFTP;
-    options.log = [self, &last](const QString& line) {
-        last = line;
-        if (self) self->addLine(line);
-    };
-    options.stopRequested = [self] { return !self || self->m_stopRequested; };
     m_stopFlag = options.stop;
-    // Progress comes from the transfer's thread: shown through the event loop.
-    options.progress = [self](const PublishProgress& p) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, p] {
-                if (!self) return;
-                // In kilobytes, so large sites fit the bar's int range.
-                self->m_progress->setRange(0, int(std::max<qint64>(1, p.bytesTotal / 1024)));
-                self->m_progress->setValue(int(p.bytesDone / 1024));
-                self->m_progress->setFormat(QStringLiteral("%1 / %2 files").arg(p.filesDone).arg(p.filesTotal));
-                self->m_progress->setTextVisible(true);
-            },
-            Qt::QueuedConnection);
+    const std::shared_ptr<const std::atomic<bool>> stopFlag = options.stop;
+    // Lines come from this thread while generating, then from the worker.
+    // The worker only posts to this window, which waits for it before it goes.
+    options.log = [this, here = thread()](const QString& line) {
+        if (QThread::currentThread() == here)
+            logLine(line);
+        else
+            QMetaObject::invokeMethod(this, [this, line] { logLine(line); }, Qt::QueuedConnection);
     };
-    options.askPassword = [self](const FtpAddress& a) {
+    options.progress = [this](const PublishProgress& p) {
+        QMetaObject::invokeMethod(
+            this, [this, p] { showProgress(p.bytesDone, p.bytesTotal, p.filesDone, p.filesTotal); }, Qt::QueuedConnection);
+    };
+    // Asked while generating, here.
+    options.askPassword = [this](const FtpAddress& a) {
         bool ok = false;
-        const QString password = QInputDialog::getText(self, tr("Password"),
-                                                       tr("Password for %1@%2:").arg(a.user, a.host), QLineEdit::Password, {}, &ok);
+        const QString password =
+            QInputDialog::getText(this, tr("Password"), tr("Password for %1@%2:").arg(a.user, a.host), QLineEdit::Password, {}, &ok);
         if (ok && !password.isEmpty()) CredentialStore().setPassword(CredentialKey(a), password);
         return ok ? password : QString();
     };
-    options.confirmIdentity = [self](const ServerIdentity& id) {
-        const QString what = id.kind == ServerIdentity::HostKey
-                                 ? tr("The SSH host key of %1 is not known.\n\nFingerprint: %2\n\nTrust this key and remember it?")
-                                 : tr("The certificate of %1 cannot be verified.\n\nSHA-256 fingerprint: %2\n\nTrust this "
-                                      "certificate for this site and remember it?");
-        return QMessageBox::warning(self, tr("Publish"), what.arg(id.site, id.fingerprint), QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::No) == QMessageBox::Yes;
+    // Asked from the worker: the question goes to this thread and the worker
+    // waits for the answer, or for a stop.
+    options.confirmIdentity = [this, stopFlag](const ServerIdentity& id) {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> asked = answer->get_future();
+        const bool hostKey = id.kind == ServerIdentity::HostKey;
+        QMetaObject::invokeMethod(
+            this, [this, answer, site = id.site, fingerprint = id.fingerprint, hostKey] {
+                answer->set_value(askTrust(site, fingerprint, hostKey));
+            },
+            Qt::QueuedConnection);
+        while (asked.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (stopFlag->load()) return false;
+        try {
+            return asked.get();
+        } catch (const std::future_error&) {
+            return false;
+        }
     };
 
-    PublishResult result;
+    m_transfer = std::make_unique<Transfer>(options);
+    QPointer<TPublishLog> self(this);
+    bool ready = false;
+    m_preparing = true;
     try {
-        BesideEventLoopClient client(MakeCurlFtpClient());
         TUnscrolled unscrolled(session.document());
-        result = Publish(session.document(), client, AppSmartRegister(), options);
+        ready = m_transfer->job.prepare(session.document(), AppSmartRegister());
     } catch (const PlError& e) {
-        options.log(e.text());
+        logLine(e.text());
     } catch (const std::exception& e) {
-        options.log(QString::fromLocal8Bit(e.what()));
+        logLine(QString::fromLocal8Bit(e.what()));
     }
-    if (!self) return result.ok;
+    if (!self) return;
+    m_preparing = false;
+    if (!ready) {
+        finish();
+        return;
+    }
+    m_transfer->client = MakeCurlFtpClient();
+    Transfer* t = m_transfer.get();
+    t->worker = std::thread([this, t, smart = options.smart] {
+        try {
+            t->job.transfer(*t->client, [smart](const QString& site, const QString& path, std::uint32_t crc) {
+                // The register belongs to the editor's thread; it learns of each file as it arrives.
+                if (smart)
+                    QMetaObject::invokeMethod(
+                        qApp, [site, path, crc] { AppSmartRegister().record(site, path, crc); }, Qt::QueuedConnection);
+            });
+        } catch (const std::exception& e) {
+            const QString why = QString::fromLocal8Bit(e.what());
+            QMetaObject::invokeMethod(this, [this, why] { logLine(why); }, Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(this, &TPublishLog::finish, Qt::QueuedConnection);
+    });
+}
+
+void TPublishLog::finish() {
+    if (!m_transfer) return;
+    if (m_transfer->worker.joinable()) m_transfer->worker.join();
+    const PublishResult result = m_transfer->job.result();
+    m_transfer.reset();
     m_stopFlag.reset();
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
-
     // Publishing that did not finish says so: the log never ends on a line
-    // that reads like success after an error. An empty site is its own answer.
-    if (!result.ok && last != msg("FTPLOG_EMPTYUPLOAD"))
-        addLine(m_stopRequested ? text("FTPLOG_STOPPED", "Publishing was stopped.")
-                                : text("FTPLOG_FAILED", "Publishing failed!"));
+    // that reads like success after an error. A stop and an empty site say so themselves.
+    if (!result.ok && !result.stopped && m_lastLine != msg("FTPLOG_EMPTYUPLOAD")) addLine(text("FTPLOG_FAILED", "Publishing failed!"));
     setBusy(false);
     emit publishFinished(result.ok);
-    return result.ok;
 }
 
 // ---- TPublishFTP

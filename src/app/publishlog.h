@@ -28,6 +28,8 @@ class TPublishLog : public QDialog {
     Q_OBJECT
 public:
     explicit TPublishLog(QWidget* parent);
+    // A transfer under way is stopped and waited for.
+    ~TPublishLog() override;
 
     // A transfer is running (the publish command then only shows the window).
     bool busy() const { return m_busy; }
@@ -35,14 +37,17 @@ public:
     // The publish command for a document: shows the window while busy;
     // otherwise, when the main page has no FTP address, asks for one (the
     // addresses of `openAddresses` are offered by host; Cancel stops) and
-    // records it as a document change, then runs `run`.
+    // records it as a document change, then starts publishing.
     void publish(TDocumentSession& session, const QStringList& openAddresses = {});
-    // Generates the site and uploads it to the main page's address, logging
-    // as it goes. The network work runs beside the event loop, so the editor
-    // stays usable; generation reads the elements and so runs here. Returns
-    // whether the site was published (or was up to date).
+    // Generates the site here (generation reads the elements), then uploads
+    // it to the main page's address on a worker thread, so the editor stays
+    // usable; lines, progress and questions come back through the event
+    // loop. publishFinished tells the end. The document may change or close
+    // meanwhile: the transfer needs only the generated files.
+    void start(TDocumentSession& session);
+    // start, then waits for the end; whether the site was published (or was up to date).
     bool run(TDocumentSession& session);
-    // Ends the transfer after the operation under way.
+    // Ends the transfer as soon as it can; a file under way is not kept.
     void stop();
 
     QStringList lines() const;
@@ -54,7 +59,13 @@ signals:
     void publishFinished(bool ok);
 
 private:
+    struct Transfer;
+
     void addLine(const QString& line);
+    void logLine(const QString& line);
+    void showProgress(qint64 done, qint64 total, int filesDone, int filesTotal);
+    bool askTrust(const QString& site, const QString& fingerprint, bool hostKey);
+    void finish();
     void setBusy(bool busy);
     void present();
 
@@ -63,8 +74,10 @@ private:
     QPushButton* m_stop;
     QPushButton* m_close;
     bool m_busy = false;
-    bool m_stopRequested = false;
+    bool m_preparing = false; // generation runs here: lines show at once
+    QString m_lastLine;
     std::shared_ptr<std::atomic<bool>> m_stopFlag;
+    std::unique_ptr<Transfer> m_transfer;
 };
 
 // The FTP settings: host, port, user, password and folder of an address.

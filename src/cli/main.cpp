@@ -213,7 +213,7 @@ int cmdPublish(const ParsedArgs& a) {
         if (MovePasswordToStore(doc, store, &why)) {
             try {
                 doc.saveToFile(docPath);
-                err(QStringLiteral("The password was moved from the document to %1").arg(store.path()));
+                err(QStringLiteral("The password was moved from the document to %1").arg(store.location()));
             } catch (const PlError& e) {
                 err(e.text());
             }

@@ -1,5 +1,14 @@
 #include "generator/credentials.h"
 
+// GLib's headers name struct members "signals", which Qt defines as a keyword.
+#if __has_include(<libsecret/secret.h>)
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+#define PAGELOOM_SECRET_SERVICE 1
+#endif
+
 #include "documents/pagecontainer.h"
 #include "elements/plpage.h"
 #include "generator/publish.h"
@@ -52,7 +61,102 @@ bool writeAll(const QString& path, const QList<std::pair<QString, QString>>& ent
     return true;
 }
 
+#ifdef PAGELOOM_SECRET_SERVICE
+
+// Our own schema: one attribute, the credential key.
+const SecretSchema* schema() {
+    static const SecretSchema s = [] {
+        SecretSchema out{};
+        out.name = "org.pageloom.PublishingPassword";
+        out.flags = SECRET_SCHEMA_NONE;
+        out.attributes[0] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return out;
+    }();
+    return &s;
+}
+
+// Only a bus that is configured is asked: no bus is started for us.
+bool sessionBusConfigured() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
+bool secretServiceRunning() {
+    if (!sessionBusConfigured()) return false;
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    // A running service only: starting one could wait on a prompt nobody sees.
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        g_clear_error(&error);
+        return false;
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
+std::optional<QString> desktopPassword(const QString& key) {
+    GError* error = nullptr;
+    const QByteArray k = key.toUtf8();
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
+    g_clear_error(&error);
+    if (!found) return std::nullopt;
+    const QString out = QString::fromUtf8(found);
+    secret_password_free(found);
+    return out;
+}
+
+bool storeDesktopPassword(const QString& key, const QString& password, QString* why) {
+    GError* error = nullptr;
+    const QByteArray k = key.toUtf8(), p = password.toUtf8(), label = "PAGELOOM publishing password for " + k;
+    const bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), p.constData(), nullptr, &error,
+                                               "key", k.constData(), nullptr);
+    if (!ok && why) *why = error ? QString::fromUtf8(error->message) : QStringLiteral("The secret store refused the password");
+    g_clear_error(&error);
+    return ok;
+}
+
+void clearDesktopPassword(const QString& key) {
+    GError* error = nullptr;
+    const QByteArray k = key.toUtf8();
+    secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
+    g_clear_error(&error);
+}
+
+#else
+
+bool secretServiceRunning() { return false; }
+std::optional<QString> desktopPassword(const QString&) { return std::nullopt; }
+bool storeDesktopPassword(const QString&, const QString&, QString*) { return false; }
+void clearDesktopPassword(const QString&) {}
+
+#endif
+
 } // namespace
+
+bool CredentialStore::desktopStoreBuiltIn() {
+#ifdef PAGELOOM_SECRET_SERVICE
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool CredentialStore::desktopStoreAvailable() { return secretServiceRunning(); }
+
+QString CredentialStore::location() const {
+    return m_inDesktopStore ? QStringLiteral("the desktop's secret store") : m_path;
+}
 
 QString CredentialStore::defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/credentials");
@@ -61,6 +165,8 @@ QString CredentialStore::defaultPath() {
 CredentialStore::CredentialStore(QString path) : m_path(path.isEmpty() ? defaultPath() : std::move(path)) {}
 
 std::optional<QString> CredentialStore::password(const QString& key) const {
+    if (desktopStoreAvailable())
+        if (auto found = desktopPassword(key)) return found;
     for (const auto& [k, p] : readAll(m_path))
         if (k == key) return p;
     return std::nullopt;
@@ -68,6 +174,13 @@ std::optional<QString> CredentialStore::password(const QString& key) const {
 
 bool CredentialStore::setPassword(const QString& key, const QString& password, QString* error) {
     auto entries = readAll(m_path);
+    // The desktop store when it takes the password; a copy left in the file would outlive it.
+    if (desktopStoreAvailable() && storeDesktopPassword(key, password, nullptr)) {
+        m_inDesktopStore = true;
+        const auto n = entries.removeIf([&](const auto& e) { return e.first == key; });
+        return n == 0 || writeAll(m_path, entries, error);
+    }
+    m_inDesktopStore = false;
     bool found = false;
     for (auto& [k, p] : entries)
         if (k == key) {
@@ -79,6 +192,7 @@ bool CredentialStore::setPassword(const QString& key, const QString& password, Q
 }
 
 bool CredentialStore::remove(const QString& key) {
+    if (desktopStoreAvailable()) clearDesktopPassword(key);
     auto entries = readAll(m_path);
     const auto n = entries.removeIf([&](const auto& e) { return e.first == key; });
     return n == 0 || writeAll(m_path, entries, nullptr);

@@ -335,6 +335,8 @@ public:
         if (identity.kind == ServerIdentity::Certificate) rememberPin(m_trustFile, identity.site, identity.key);
     }
 
+    void interruptWith(std::shared_ptr<const std::atomic<bool>> flag) override { m_interrupt = std::move(flag); }
+
     bool changeFolder(const QString& folder, QString& error) override {
         // SFTP has no current folder: a listing tells whether the folder is there.
         if (!request(url(folder), !m_sftp, error)) return false;
@@ -343,13 +345,7 @@ public:
     }
 
     bool makeFolder(const QString& path, QString& error) override {
-        QByteArray command = m_sftp ? "mkdir \"" + path.toUtf8() + '"' : "MKD " + path.toUtf8();
-        curl_slist* quote = curl_slist_append(nullptr, command.constData());
-        curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote);
-        const bool ok = request(m_sftp ? m_base + QStringLiteral("/~/") : m_base + QLatin1Char('/'), true, error);
-        curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(quote);
-        return ok;
+        return commands({m_sftp ? "mkdir " + quoted(path) : "MKD " + path.toUtf8()}, error);
     }
 
     bool setBinary(bool, QString&) override {
@@ -368,21 +364,35 @@ public:
             error = QStringLiteral("The connection was closed");
             return false;
         }
+        // The file goes under a name of its own and takes its real name only
+        // once the server has it whole: a stop or a broken connection never
+        // leaves half a page where the site had a whole one.
+        const QString target = m_folder + remoteName, part = target + QStringLiteral(".pageloom-part");
+        const QList<QByteArray> rename = m_sftp ? QList<QByteArray>{"rename " + quoted(part) + ' ' + quoted(target)}
+                                                : QList<QByteArray>{"RNFR " + part.toUtf8(), "RNTO " + target.toUtf8()};
+        CommandList after(rename);
+        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, after.list);
         m_progress = progress;
         curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlFtpClient::readFile);
         curl_easy_setopt(m_curl, CURLOPT_READDATA, &f);
         curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        // Over TLS a transfer on a connection that already ran a request
-        // met replies out of step on some servers: each file gets its own.
-        if (m_address.scheme == QLatin1String("ftps")) m_freshNext = true;
-        const bool ok = request(url(m_folder + remoteName), false, error);
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+        const bool ok = request(url(part), false, error);
         curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
+        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, nullptr);
         m_progress = {};
-        return ok;
+        if (ok) return true;
+        if (m_lastCode == CURLE_QUOTE_ERROR && !interrupted()) {
+            // Sent whole, but the server keeps an existing file from being
+            // renamed onto (OpenSSH's SFTP server does): replace it.
+            QList<QByteArray> replace = {(m_sftp ? "*rm " + quoted(target) : "*DELE " + target.toUtf8())};
+            replace += rename;
+            QString retry;
+            if (commands(replace, retry)) return true;
+        }
+        removeQuietly(part);
+        return false;
     }
 
     void abort() override {
@@ -391,6 +401,45 @@ public:
     }
 
 private:
+    // A list of server commands for CURLOPT_QUOTE or CURLOPT_POSTQUOTE, freed with it.
+    struct CommandList {
+        curl_slist* list = nullptr;
+        explicit CommandList(const QList<QByteArray>& commands) {
+            for (const QByteArray& c : commands) list = curl_slist_append(list, c.constData());
+        }
+        ~CommandList() { curl_slist_free_all(list); }
+        CommandList(const CommandList&) = delete;
+        CommandList& operator=(const CommandList&) = delete;
+    };
+
+    // An SFTP path as the quote commands read it.
+    static QByteArray quoted(const QString& path) { return '"' + path.toUtf8() + '"'; }
+
+    // Runs server commands with absolute paths; a command starting with "*" may fail.
+    bool commands(const QList<QByteArray>& list, QString& error) {
+        CommandList quote(list);
+        curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote.list);
+        const bool ok = request(m_sftp ? m_base + QStringLiteral("/~/") : m_base + QLatin1Char('/'), true, error);
+        curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+        return ok;
+    }
+
+    // Removes what a failed or stopped transfer left under its temporary name.
+    // Also after a stop, and briefly: a server that does not answer is left alone.
+    void removeQuietly(const QString& path) {
+        if (!m_curl) return;
+        const CURLcode code = m_lastCode;
+        m_ignoreInterrupt = true;
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 5L);
+        QString ignored;
+        commands({(m_sftp ? "*rm " + quoted(path) : "*DELE " + path.toUtf8())}, ignored);
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 0L);
+        m_ignoreInterrupt = false;
+        m_lastCode = code;
+    }
+
+    bool interrupted() const { return !m_ignoreInterrupt && m_interrupt && m_interrupt->load(); }
+
     void setCommonOptions() {
         curl_easy_reset(m_curl);
         m_user = m_address.user.toUtf8();
@@ -404,7 +453,8 @@ private:
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtpClient::discard);
         curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtpClient::onProgress);
         curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
+        // Always on: it is also where a stop reaches a connection attempt.
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
         // A server that stops answering mid-transfer ends the transfer rather than hanging it.
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
@@ -462,7 +512,7 @@ private:
         curl_easy_setopt(probe, CURLOPT_USERNAME, "anonymous");
         curl_easy_setopt(probe, CURLOPT_PASSWORD, "");
         curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &CurlFtpClient::ignoreReply);
+        curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &CurlFtpClient::untilLogin);
         curl_easy_perform(probe);
         curl_certinfo* info = nullptr;
         if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
@@ -513,7 +563,12 @@ private:
         return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     }
     static size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
-    static size_t ignoreReply(char*, size_t size, size_t count, void*) { return size * count; }
+    // The probe ends at the first reply after the greeting and AUTH: the
+    // certificate is known by then, and no login attempt is needed.
+    static size_t untilLogin(char* buffer, size_t size, size_t count, void*) {
+        const QByteArray line(buffer, qsizetype(size * count));
+        return line.startsWith("220") || line.startsWith("234") ? size * count : 0;
+    }
     static size_t reply(char* buffer, size_t size, size_t count, void* data) {
         const QByteArray line = QByteArray(buffer, qsizetype(size * count)).trimmed();
         // Server replies only; the client's own commands never pass here.
@@ -522,6 +577,7 @@ private:
     }
     static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
         auto* self = static_cast<CurlFtpClient*>(data);
+        if (self->interrupted()) return 1;
         return self->m_progress && !self->m_progress(qint64(sent)) ? 1 : 0;
     }
 
@@ -536,13 +592,18 @@ private:
             error = QStringLiteral("The connection was closed");
             return false;
         }
+        if (interrupted()) {
+            m_lastCode = CURLE_ABORTED_BY_CALLBACK;
+            error = QStringLiteral("Stopped");
+            return false;
+        }
         const QByteArray u = address.toUtf8();
         m_error[0] = 0;
         m_lastReply.clear();
         curl_easy_setopt(m_curl, CURLOPT_URL, u.constData());
         curl_easy_setopt(m_curl, CURLOPT_NOBODY, noBody ? 1L : 0L);
-        // After a refused command some servers leave the control connection
-        // out of step (a TLS one answered the next PASV with an old reply): start afresh.
+        // A failed request may leave the control connection out of step
+        // with the server (a reply still under way): the next one starts afresh.
         curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, m_freshNext ? 1L : 0L);
         m_lastCode = curl_easy_perform(m_curl);
         m_freshNext = m_lastCode != CURLE_OK && !m_sftp;
@@ -559,7 +620,8 @@ private:
     char m_error[CURL_ERROR_SIZE] = {};
     CURLcode m_lastCode = CURLE_OK;
     FtpAddress m_address;
-    bool m_passive = true, m_sftp = false, m_changedKey = false, m_freshNext = false;
+    bool m_passive = true, m_sftp = false, m_changedKey = false, m_freshNext = false, m_ignoreInterrupt = false;
+    std::shared_ptr<const std::atomic<bool>> m_interrupt;
     QByteArray m_user, m_password, m_pin, m_knownHosts, m_privateKey, m_publicKey;
     QString m_base, m_site, m_folder, m_root = QStringLiteral("/"), m_lastReply, m_trustFile;
     ServerIdentity m_refused, m_trusted;
@@ -571,6 +633,92 @@ private:
 std::unique_ptr<FtpClient> MakeCurlFtpClient(const QString& trustFile) { return std::make_unique<CurlFtpClient>(trustFile); }
 
 // ---- the flow
+
+PublishJob::PublishJob(PublishOptions options) : m_options(std::move(options)) {}
+
+void PublishJob::log(const QString& line) const {
+    if (m_options.log) m_options.log(line);
+}
+
+bool PublishJob::stopped() const {
+    return (m_options.stop && m_options.stop->load()) || (m_options.stopRequested && m_options.stopRequested());
+}
+
+void PublishJob::endStopped() {
+    m_result.stopped = true;
+    log(msg("FTPLOG_STOPPED"));
+}
+
+bool PublishJob::prepare(TPageContainer& doc, const SmartRegister& reg) {
+    m_result = {};
+    m_uploads.clear();
+    m_progress = {};
+    TplPage* page = doc.mainPage();
+    if (!page || page->ftpURL().isEmpty()) {
+        log(QStringLiteral("The main page has no FTP address."));
+        return false;
+    }
+    m_address = ParseFtpAddress(page->ftpURL());
+    if (!m_address.error.isEmpty()) {
+        log(m_address.error);
+        return false;
+    }
+    if (m_address.host.isEmpty()) {
+        log(QStringLiteral("The FTP address names no host."));
+        return false;
+    }
+    log(doc.fileName().isEmpty() ? msg("FPTLOG_GENERATE") : msg("FPTLOG_GENERATEFOR", {QFileInfo(doc.fileName()).fileName()}));
+    GenerationOptions g;
+    g.outputFolder = m_options.outputFolder;
+    const GenerationResult generated = Generate(doc, g);
+    if (!generated.ok) {
+        log(generated.error);
+        log(QStringLiteral("The site could not be generated; nothing was uploaded."));
+        return false;
+    }
+    log(msg("FTPLOG_GENERATED"));
+    if (generated.files.isEmpty()) {
+        log(msg("FTPLOG_EMPTYUPLOAD"));
+        return false;
+    }
+
+    // The files to send, with their path below the site root and content CRC.
+    m_site = SmartRegister::siteKey(m_address);
+    const QDir output(generated.outputFolder);
+    for (const QString& path : generated.files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = f.readAll();
+        QString relative = output.relativeFilePath(path);
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const Upload u{path, relative, Crc32(bytes), bytes.size()};
+        if (m_options.smart && reg.unchanged(m_site, u.relative, u.crc)) {
+            ++m_result.skipped;
+            continue;
+        }
+        m_uploads.push_back(u);
+        m_progress.bytesTotal += u.size;
+    }
+    m_progress.filesTotal = int(m_uploads.size());
+    if (m_result.skipped)
+        log(msg("FTPLOG_SAVING", {QString::number(m_result.skipped), QString::number(generated.files.size())}));
+    if (m_uploads.empty()) {
+        log(msg("FTPLOG_EMPTYSMARTUPLOAD"));
+        m_result.ok = true;
+        return false;
+    }
+
+    // The password: the address (older documents), the store, or the user.
+    if (m_options.password)
+        m_address.password = *m_options.password;
+    else if (!m_address.hasPassword) {
+        if (const auto stored = CredentialStore(m_options.credentialFile).password(CredentialKey(m_address)))
+            m_address.password = *stored;
+        else if (m_address.password.isEmpty() && m_options.askPassword)
+            m_address.password = m_options.askPassword(m_address);
+    }
+    return true;
+}
 
 namespace {
 
@@ -591,152 +739,80 @@ bool enterFolder(FtpClient& client, const QString& root, const QString& folder, 
 
 } // namespace
 
-PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg, const PublishOptions& options) {
-    PublishResult result;
-    auto log = [&](const QString& line) {
-        if (options.log) options.log(line);
+void PublishJob::transfer(FtpClient& client,
+                          const std::function<void(const QString&, const QString&, std::uint32_t)>& sent) {
+    if (m_uploads.empty() || m_result.ok) return;
+    const auto logLine = [this](const QString& line) { log(line); };
+    // An operation that failed because of a stop ends the run as stopped, not as failed.
+    const auto fail = [this](const QString& error) {
+        if (stopped())
+            endStopped();
+        else
+            log(error);
     };
-    auto stopped = [&] { return (options.stop && options.stop->load()) || (options.stopRequested && options.stopRequested()); };
-    TplPage* page = doc.mainPage();
-    if (!page || page->ftpURL().isEmpty()) {
-        log(QStringLiteral("The main page has no FTP address."));
-        return result;
-    }
-    FtpAddress address = ParseFtpAddress(page->ftpURL());
-    if (!address.error.isEmpty()) {
-        log(address.error);
-        return result;
-    }
-    if (address.host.isEmpty()) {
-        log(QStringLiteral("The FTP address names no host."));
-        return result;
-    }
-    log(doc.fileName().isEmpty() ? msg("FPTLOG_GENERATE") : msg("FPTLOG_GENERATEFOR", {QFileInfo(doc.fileName()).fileName()}));
-    GenerationOptions g;
-    g.outputFolder = options.outputFolder;
-    const GenerationResult generated = Generate(doc, g);
-    if (!generated.ok) {
-        log(generated.error);
-        log(QStringLiteral("The site could not be generated; nothing was uploaded."));
-        return result;
-    }
-    log(msg("FTPLOG_GENERATED"));
-    if (generated.files.isEmpty()) {
-        log(msg("FTPLOG_EMPTYUPLOAD"));
-        return result;
-    }
-
-    // The files to send, with their path below the site root and content CRC.
-    struct Upload {
-        QString path, relative;
-        std::uint32_t crc;
-        qint64 size;
-    };
-    std::vector<Upload> list;
-    const QString site = SmartRegister::siteKey(address);
-    const QDir output(generated.outputFolder);
-    PublishProgress progress;
-    for (const QString& path : generated.files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray bytes = f.readAll();
-        QString relative = output.relativeFilePath(path);
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const Upload u{path, relative, Crc32(bytes), bytes.size()};
-        if (options.smart && reg.unchanged(site, u.relative, u.crc)) {
-            ++result.skipped;
-            continue;
-        }
-        list.push_back(u);
-        progress.bytesTotal += u.size;
-    }
-    progress.filesTotal = int(list.size());
-    if (result.skipped)
-        log(msg("FTPLOG_SAVING", {QString::number(result.skipped), QString::number(generated.files.size())}));
-    if (list.empty()) {
-        log(msg("FTPLOG_EMPTYSMARTUPLOAD"));
-        result.ok = true;
-        return result;
-    }
-
-    // The password: the address (older documents), the store, or the user.
-    if (options.password)
-        address.password = *options.password;
-    else if (!address.hasPassword) {
-        if (const auto stored = CredentialStore(options.credentialFile).password(CredentialKey(address)))
-            address.password = *stored;
-        else if (address.password.isEmpty() && options.askPassword)
-            address.password = options.askPassword(address);
-    }
-
-    log(msg("FTPLOG_CONNECTINGTO", {address.host}));
+    if (stopped()) return endStopped();
+    client.interruptWith(m_options.stop);
+    log(msg("FTPLOG_CONNECTINGTO", {m_address.host}));
     QString error;
     struct Closer {
         FtpClient& c;
         ~Closer() { c.abort(); }
     } closer{client};
-    bool connected = client.connect(address, options.passive, error);
-    if (!connected) {
+    bool connected = client.connect(m_address, m_options.passive, error);
+    if (!connected && !stopped()) {
         const ServerIdentity identity = client.refusedIdentity();
-        if (identity.kind != ServerIdentity::None && options.confirmIdentity && options.confirmIdentity(identity)) {
+        if (identity.kind != ServerIdentity::None && m_options.confirmIdentity && m_options.confirmIdentity(identity) &&
+            !stopped()) {
             client.trust(identity);
-            connected = client.connect(address, options.passive, error);
+            connected = client.connect(m_address, m_options.passive, error);
         }
     }
-    if (!connected) {
-        log(error);
-        return result;
-    }
+    if (!connected) return fail(error);
     log(msg("FTPLOG_LOGGEDIN"));
     QString root = client.rootFolder();
     if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');
     QString current;
     bool haveCurrent = false;
-    if (options.progress) options.progress(progress);
-    for (const Upload& u : list) {
-        if (stopped()) {
-            result.stopped = true;
-            return result;
-        }
+    if (m_options.progress) m_options.progress(m_progress);
+    for (const Upload& u : m_uploads) {
+        if (stopped()) return endStopped();
         const int slash = u.relative.lastIndexOf(QLatin1Char('/'));
         const QString name = u.relative.mid(slash + 1);
-        const QString folder = address.folder + u.relative.left(slash + 1); // below the login folder
+        const QString folder = m_address.folder + u.relative.left(slash + 1); // below the login folder
         if (!haveCurrent || folder != current) {
             // Every change of folder goes in text mode, every file in binary mode.
-            if (!client.setBinary(false, error) || !enterFolder(client, root, root + folder, log, error)) {
-                log(error);
-                return result;
-            }
+            if (!client.setBinary(false, error) || !enterFolder(client, root, root + folder, logLine, error)) return fail(error);
             current = folder;
             haveCurrent = true;
-            if (!client.setBinary(true, error)) {
-                log(error);
-                return result;
-            }
+            if (!client.setBinary(true, error)) return fail(error);
         }
         log(msg("FTPLOG_UPLOAD", {folder + name}));
-        const qint64 before = progress.bytesDone;
-        const auto onBytes = [&](qint64 sent) {
-            progress.bytesDone = before + sent;
-            if (options.progress) options.progress(progress);
-            return !(options.stop && options.stop->load());
+        const qint64 before = m_progress.bytesDone;
+        const auto onBytes = [&](qint64 bytes) {
+            m_progress.bytesDone = before + bytes;
+            if (m_options.progress) m_options.progress(m_progress);
+            return !(m_options.stop && m_options.stop->load());
         };
-        if (!client.transmit(u.path, name, error, onBytes)) {
-            result.stopped = options.stop && options.stop->load();
-            if (!result.stopped) log(error);
-            return result;
-        }
+        if (!client.transmit(u.path, name, error, onBytes)) return fail(error);
         // Recorded only once the server confirmed the whole file.
-        if (options.smart) reg.record(site, u.relative, u.crc);
-        result.sent << u.relative;
-        ++result.uploaded;
-        progress.bytesDone = before + u.size;
-        ++progress.filesDone;
-        if (options.progress) options.progress(progress);
+        if (sent) sent(m_site, u.relative, u.crc);
+        m_result.sent << u.relative;
+        ++m_result.uploaded;
+        m_progress.bytesDone = before + u.size;
+        ++m_progress.filesDone;
+        if (m_options.progress) m_options.progress(m_progress);
     }
     log(msg("FTPLOG_SUCCESS"));
-    result.ok = true;
-    return result;
+    m_result.ok = true;
+}
+
+PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg, const PublishOptions& options) {
+    PublishJob job(options);
+    if (job.prepare(doc, reg))
+        job.transfer(client, [&](const QString& site, const QString& path, std::uint32_t crc) {
+            if (options.smart) reg.record(site, path, crc);
+        });
+    return job.result();
 }
 
 } // namespace pl

@@ -5,8 +5,8 @@
 
 #include <QHash>
 #include <QString>
-#include <atomic>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +85,7 @@ struct ServerIdentity {
 
 // The FTP operations the flow uses; each answers whether it succeeded and,
 // if not, the error text. Folders and paths are absolute ("/srv/www/img/").
+// One thread at a time uses a client; only `interruptWith`'s flag is shared.
 class FtpClient {
 public:
     virtual ~FtpClient() = default;
@@ -95,6 +96,8 @@ public:
     virtual bool makeFolder(const QString& path, QString& error) = 0;
     virtual bool setBinary(bool binary, QString& error) = 0;
     // `progress` gets the bytes sent so far and answers false to stop the transfer.
+    // A file arrives whole under `remoteName` or not at all: a transfer that
+    // fails or is stopped leaves what was there before.
     virtual bool transmit(const QString& localPath, const QString& remoteName, QString& error,
                           const std::function<bool(qint64)>& progress = {}) = 0;
     virtual void abort() = 0;
@@ -102,6 +105,9 @@ public:
     virtual ServerIdentity refusedIdentity() const { return {}; }
     // Trusts an identity the user confirmed; the next connect accepts it and remembers it.
     virtual void trust(const ServerIdentity&) {}
+    // Once `flag` is set (from any thread), the operation under way ends as
+    // soon as it can and fails, as do the ones after it.
+    virtual void interruptWith(std::shared_ptr<const std::atomic<bool>>) {}
 };
 
 // A client over libcurl. Certificates the user accepted are remembered in
@@ -117,9 +123,10 @@ struct PublishOptions {
     bool smart = true;
     bool passive = true;
     QString outputFolder; // empty: the document's own folder
+    // Called on the thread of the step that logs: preparing, then transferring.
     std::function<void(const QString&)> log;
     std::function<bool()> stopRequested; // polled between operations, on the flow's thread
-    // Set from any thread to stop, also within a transfer.
+    // Set from any thread to stop, also within a transfer or a connection attempt.
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
     // Called on the thread that runs the transfer (may be a worker).
     std::function<void(const PublishProgress&)> progress;
@@ -129,6 +136,7 @@ struct PublishOptions {
     // empty answer: none (SFTP then relies on the SSH agent and key files).
     std::function<QString(const FtpAddress&)> askPassword;
     // Asks whether to trust an unknown server identity; unset: refused.
+    // Called on the thread that runs the transfer.
     std::function<bool(const ServerIdentity&)> confirmIdentity;
     // Where passwords are looked up; empty: the user's store.
     QString credentialFile;
@@ -141,8 +149,44 @@ struct PublishResult {
     QStringList sent; // relative paths that arrived whole
 };
 
-// Generates the document's site and uploads it to the main page's address.
-// A generation that fails uploads nothing.
+// One run in two steps. `prepare` reads the document (generation, the files
+// to send, the password) and so runs where the document lives; `transfer`
+// only talks to the server and may run on a worker thread. The register is
+// read while preparing and written by the caller, from `sent`.
+class PublishJob {
+public:
+    explicit PublishJob(PublishOptions options);
+
+    // Generates the site and lists what to send. False when there is nothing
+    // to transfer: result() then says whether that was success.
+    bool prepare(TPageContainer& doc, const SmartRegister& reg);
+    // Connects and uploads the listed files; `sent` hears of each file the
+    // server confirmed whole (site key, path below the site root, CRC).
+    void transfer(FtpClient& client,
+                  const std::function<void(const QString& site, const QString& path, std::uint32_t crc)>& sent = {});
+    const PublishResult& result() const { return m_result; }
+    const PublishOptions& options() const { return m_options; }
+
+private:
+    struct Upload {
+        QString path, relative;
+        std::uint32_t crc;
+        qint64 size;
+    };
+    void log(const QString& line) const;
+    bool stopped() const;
+    void endStopped();
+
+    PublishOptions m_options;
+    PublishResult m_result;
+    FtpAddress m_address;
+    QString m_site;
+    std::vector<Upload> m_uploads;
+    PublishProgress m_progress;
+};
+
+// Generates the document's site and uploads it to the main page's address,
+// both on this thread. A generation that fails uploads nothing.
 PublishResult Publish(TPageContainer& doc, FtpClient& client, SmartRegister& reg, const PublishOptions& options);
 
 // The register file in the user's configuration folder.

@@ -1,11 +1,13 @@
 // Publishing: addresses, the smart publishing register, the upload flow
 // against a recording client, and real uploads to local FTP, FTPS and SFTP
-// servers started here.
+// servers started here, including a run stopped mid-file.
 #include "documents/pagecontainer.h"
 #include "generator/credentials.h"
 #include "generator/driver.h"
 #include "generator/publish.h"
 #include "generator/warnings.h"
+
+#include "test_publish_servers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,15 +16,15 @@
 #include <QTextStream>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace pl;
+using namespace publishtest;
 
 namespace {
 
@@ -71,19 +73,6 @@ public:
 private:
     QStringList made;
 };
-
-// A document whose page holds a background picture (written into "img/") and the address.
-QByteArray siteDocument(const QString& address, const char* color = "16777215",
-                        const QByteArray& picture = QByteArray(PAGELOOM_FIXTURES) + "/generator/images/tile.png") {
-    return QByteArray("object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
-                      "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 400\r\n    Height = 300\r\n"
-                      "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n    FTPURL = '") +
-           address.toUtf8() + "'\r\n    GeneratedImageFolder = 'img'\r\n" +
-           "    object Tile: TplPanel\r\n      Left = 10\r\n      Top = 10\r\n      Width = 50\r\n      Height = 50\r\n"
-           "      Style.BackgroundColor = " + color + "\r\n"
-           "      Style.BackgroundImage.Path = '" + picture + "'\r\n"
-           "      AutoSizeXY = asNone\r\n    end\r\n  end\r\nend\r\n";
-}
 
 } // namespace
 
@@ -280,124 +269,6 @@ TEST(PublishFlow, AFailedGenerationOrARefusedSchemeUploadsNothing) {
 
 namespace {
 
-const char* const kPassword = "Tr0ub4dor-pl-7731";
-
-QString systemPython() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The FTP server: its settings (and the password) arrive on standard input,
-// so no argument list carries them.
-const char* const ftpServerScript = R"PY(
-import json, sys
-cfg = json.loads(sys.stdin.readline())
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, DTPHandler, TLS_FTPHandler, TLS_DTPHandler
-from pyftpdlib.servers import FTPServer
-if cfg.get("cert"):
-    from OpenSSL import crypto
-    key = crypto.PKey(); key.generate_key(crypto.TYPE_RSA, 2048)
-    cert = crypto.X509(); cert.get_subject().CN = "127.0.0.1"; cert.set_serial_number(7)
-    cert.gmtime_adj_notBefore(0); cert.gmtime_adj_notAfter(86400); cert.set_issuer(cert.get_subject())
-    cert.set_pubkey(key); cert.sign(key, "sha256")
-    with open(cfg["cert"], "wb") as f:
-        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key) + crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
-authorizer = DummyAuthorizer()
-authorizer.add_user(cfg["user"], cfg["password"], cfg["root"], perm="elradfmwMT")
-tls = bool(cfg.get("cert"))
-class Handler(TLS_FTPHandler if tls else FTPHandler):
-    def ftp_STOR(self, file, mode="w"):
-        drop = cfg.get("drop")
-        if drop and file.endswith(drop):
-            self.close()  # the connection goes away as the file starts
-            return
-        return super().ftp_STOR(file, mode)
-Handler.authorizer = authorizer
-if tls:
-    Handler.certfile = cfg["cert"]
-    Handler.tls_control_required = True
-    Handler.tls_data_required = True
-server = FTPServer(("127.0.0.1", 0), Handler)
-print("listening on", server.address[1], flush=True)
-server.serve_forever()
-)PY";
-
-struct Server {
-    QProcess process;
-    int port = 0;
-    QString output;
-    ~Server() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    QStringList arguments() const { return process.arguments(); }
-};
-
-// Points the user's home and configuration folders into `dir` for one test,
-// so stores, trusted certificates and known hosts are the test's own.
-struct ScratchHome {
-    QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME"), oldAgent = qgetenv("SSH_AUTH_SOCK");
-    explicit ScratchHome(const QString& dir) {
-        qputenv("HOME", dir.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-        qunsetenv("SSH_AUTH_SOCK");
-    }
-    ~ScratchHome() {
-        qputenv("HOME", oldHome);
-        if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig);
-        if (!oldAgent.isNull()) qputenv("SSH_AUTH_SOCK", oldAgent);
-    }
-};
-
-QString jsonString(const QString& s) {
-    QString out = s;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
-// Starts pyftpdlib on 127.0.0.1; an empty `cert` means plain FTP.
-bool startFtpServer(Server& s, const QString& dir, const QString& root, const QString& cert, const QString& drop = {}) {
-    const QString script = dir + QStringLiteral("/ftpserver.py");
-    QFile f(script);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(ftpServerScript);
-    f.close();
-    s.process.setProcessChannelMode(QProcess::MergedChannels);
-    s.process.start(systemPython(), {script});
-    if (!s.process.waitForStarted(10000)) return false;
-    s.process.write(QStringLiteral("{\"user\": \"web\", \"password\": %1, \"root\": %2, \"cert\": %3, \"drop\": %4}\n")
-                        .arg(jsonString(QString::fromLatin1(kPassword)), jsonString(root), jsonString(cert), jsonString(drop))
-                        .toUtf8());
-    const QRegularExpression started(QStringLiteral("listening on (\\d+)"));
-    for (int i = 0; i < 100; ++i) {
-        s.process.waitForReadyRead(100);
-        s.output += QString::fromUtf8(s.process.readAll());
-        const QRegularExpressionMatch m = started.match(s.output);
-        if (m.hasMatch()) {
-            s.port = m.captured(1).toInt();
-            return true;
-        }
-        if (s.process.state() == QProcess::NotRunning) break;
-    }
-    return false;
-}
-
 struct PublishRun {
     PublishResult result;
     QStringList log;
@@ -421,27 +292,6 @@ PublishRun publishTo(const QString& address, const QString& out, SmartRegister& 
     return run;
 }
 
-bool sameFile(const QString& a, const QString& b) {
-    QFile fa(a), fb(b);
-    return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.readAll() == fb.readAll();
-}
-
-// Nothing the tests write or run holds the password: logs, argument lists, files below `dir`.
-void expectPasswordNowhere(const QStringList& lines, const QString& dir, const QStringList& arguments) {
-    const QString pw = QString::fromLatin1(kPassword);
-    for (const QString& l : lines) EXPECT_FALSE(l.contains(pw)) << l.toStdString();
-    for (const QString& a : arguments) EXPECT_FALSE(a.contains(pw)) << a.toStdString();
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(QLatin1String("/credentials"))) continue; // the store itself
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            EXPECT_FALSE(f.readAll().contains(kPassword)) << path.toStdString();
-        }
-    }
-}
-
 } // namespace
 
 // FTP on 127.0.0.1 (python3-pyftpdlib): nested folders, smart runs, a wrong
@@ -450,7 +300,7 @@ TEST(PublishServers, FtpSendsNestedFoldersAndOnlyWhatChanged) {
     QTemporaryDir home, root, out;
     ScratchHome scratch(home.path());
     Server server;
-    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), QString()))
+    ASSERT_TRUE(startFtpServer(server, home.path(), root.path()))
         << "the FTP server did not start: " << server.output.toStdString() << " (scripts/setup installs python3-pyftpdlib)";
     // A folder tree that partly exists on the server.
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("htdocs")));
@@ -526,7 +376,7 @@ TEST(PublishServers, ADroppedConnectionRecordsOnlyWholeFiles) {
     QTemporaryDir home, root, out;
     ScratchHome scratch(home.path());
     Server server;
-    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), QString(), QStringLiteral("pageloom.js")))
+    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), {.drop = QStringLiteral("pageloom.js")}))
         << server.output.toStdString();
     const QString base = QStringLiteral("ftp://web@127.0.0.1:%1/").arg(server.port);
     SmartRegister reg;
@@ -541,10 +391,70 @@ TEST(PublishServers, ADroppedConnectionRecordsOnlyWholeFiles) {
     QFile js(QDir(out.path()).filePath(QStringLiteral("pageloom.js")));
     ASSERT_TRUE(js.open(QIODevice::ReadOnly));
     EXPECT_FALSE(reg.unchanged(site, QStringLiteral("pageloom.js"), Crc32(js.readAll())));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("pageloom.js")))) << "no half file under the real name";
+    EXPECT_TRUE(sameFile(root.filePath(QStringLiteral("index.html")), QDir(out.path()).filePath(QStringLiteral("index.html"))));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().filesTotal, 3);
     EXPECT_EQ(seen.back().filesDone, 2);
     EXPECT_GT(seen.back().bytesTotal, seen.back().bytesDone);
+}
+
+// Stopped from another thread while the server is still receiving a file:
+// what the server had under that name stays whole, the partial copy goes,
+// the register holds only the files that arrived, and the log says so.
+TEST(PublishServers, AStopMidFileKeepsTheOldFileAndRecordsOnlyWhatArrived) {
+    QTemporaryDir home, root, out;
+    ScratchHome scratch(home.path());
+    Server server;
+    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), {.slow = QStringLiteral("pageloom.js")}))
+        << server.output.toStdString();
+    const QByteArray previous = "// the version published before\n";
+    {
+        QFile f(root.filePath(QStringLiteral("pageloom.js")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(previous);
+    }
+    const QString base = QStringLiteral("ftp://web@127.0.0.1:%1/").arg(server.port);
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(siteDocument(base), errors);
+    SmartRegister reg;
+    QStringList log;
+    PublishOptions o;
+    o.outputFolder = out.path();
+    o.password = QString::fromLatin1(kPassword);
+    o.log = [&](const QString& line) { log << line; }; // the worker's only, until it is joined
+    PublishJob job(o);
+    ASSERT_TRUE(job.prepare(doc, reg));
+    const std::unique_ptr<FtpClient> client = MakeCurlFtpClient();
+    std::thread worker([&] {
+        job.transfer(*client, [&](const QString& site, const QString& path, std::uint32_t crc) { reg.record(site, path, crc); });
+    });
+    const QString part = root.filePath(QStringLiteral("pageloom.js.pageloom-part"));
+    bool receiving = false;
+    for (int i = 0; i < 1000 && !receiving; ++i) {
+        receiving = QFileInfo(part).size() > 0;
+        if (!receiving) QThread::msleep(10);
+    }
+    job.options().stop->store(true);
+    worker.join();
+    ASSERT_TRUE(receiving) << log.join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_TRUE(job.result().stopped);
+    EXPECT_FALSE(job.result().ok);
+    EXPECT_EQ(job.result().sent, QStringList({QStringLiteral("img/Tile_nm.png"), QStringLiteral("index.html")}));
+    EXPECT_EQ(fileBytes(root.filePath(QStringLiteral("pageloom.js"))), previous) << "the old file stays whole";
+    EXPECT_EQ(leftoverParts(root.path()), QStringList());
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("Publishing was stopped."));
+    // The register claims a file exactly when the server has it as generated.
+    const QString site = SmartRegister::siteKey(ParseFtpAddress(base));
+    for (const char* name : {"index.html", "pageloom.js", "img/Tile_nm.png"}) {
+        const QString local = QDir(out.path()).filePath(QLatin1String(name));
+        EXPECT_EQ(reg.unchanged(site, QLatin1String(name), Crc32(fileBytes(local))),
+                  sameFile(root.filePath(QLatin1String(name)), local))
+            << name;
+    }
 }
 
 // FTPS with a certificate the test makes: refused until the user accepts it, then remembered.
@@ -552,7 +462,7 @@ TEST(PublishServers, FtpsVerifiesTheCertificateAndRemembersAnAcceptedOne) {
     QTemporaryDir home, root, out;
     ScratchHome scratch(home.path());
     Server server;
-    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), home.filePath(QStringLiteral("server.pem"))))
+    ASSERT_TRUE(startFtpServer(server, home.path(), root.path(), {.cert = home.filePath(QStringLiteral("server.pem"))}))
         << "the FTPS server did not start (python3-pyftpdlib, python3-openssl): " << server.output.toStdString();
     const QString base = QStringLiteral("ftps://web@127.0.0.1:%1/www/").arg(server.port);
     ASSERT_TRUE(CredentialStore().setPassword(CredentialKey(ParseFtpAddress(base)), QString::fromLatin1(kPassword)));
@@ -572,16 +482,21 @@ TEST(PublishServers, FtpsVerifiesTheCertificateAndRemembersAnAcceptedOne) {
     });
     allLines << accepted.log;
     EXPECT_EQ(asked, 1);
-    // The pinned certificate carries the login. (Uploads to this test server
-    // over TLS fail in its data channel with any client, so the files are
-    // checked over FTP and SFTP.)
-    EXPECT_TRUE(accepted.log.contains(QStringLiteral("Logged in"))) << accepted.text().toStdString();
+    // The pinned certificate carries the login and the encrypted data connections.
+    EXPECT_TRUE(accepted.result.ok) << accepted.text().toStdString() << server.output.toStdString();
     EXPECT_TRUE(accepted.log.contains(QStringLiteral("Created FTP directory /www/img"))) << accepted.text().toStdString();
+    for (const char* name : {"index.html", "pageloom.js", "img/Tile_nm.png"})
+        EXPECT_TRUE(sameFile(root.filePath(QStringLiteral("www/") + QLatin1String(name)), QDir(out.path()).filePath(QLatin1String(name))))
+            << name;
     QDirIterator find(home.path(), {QStringLiteral("trusted-certificates")}, QDir::Files, QDirIterator::Subdirectories);
     ASSERT_TRUE(find.hasNext()) << "the accepted certificate is remembered";
+    // Remembered: no question, no refusal; the changed page replaces the one on the server.
     const PublishRun again = publishTo(base, out.path(), reg, "255");
     allLines << again.log;
-    EXPECT_TRUE(again.log.contains(QStringLiteral("Logged in"))) << "remembered: no question, no refusal";
+    EXPECT_TRUE(again.result.ok) << again.text().toStdString();
+    EXPECT_EQ(again.result.sent, QStringList({QStringLiteral("index.html")}));
+    EXPECT_TRUE(sameFile(root.filePath(QStringLiteral("www/index.html")), QDir(out.path()).filePath(QStringLiteral("index.html"))));
+    EXPECT_EQ(leftoverParts(root.path()), QStringList());
     expectPasswordNowhere(allLines, home.path(), server.arguments());
 }
 
@@ -649,4 +564,7 @@ TEST(PublishServers, SftpChecksTheHostKeyAndSendsTheSite) {
     const PublishRun again = publishTo(base, out.path(), reg, "255");
     EXPECT_TRUE(again.result.ok) << again.text().toStdString();
     EXPECT_EQ(again.result.sent, QStringList({QStringLiteral("index.html")}));
+    // The server would not rename onto the old page: it was replaced all the same.
+    EXPECT_TRUE(sameFile(site + QStringLiteral("/index.html"), QDir(out.path()).filePath(QStringLiteral("index.html"))));
+    EXPECT_EQ(leftoverParts(site), QStringList());
 }
