@@ -20,15 +20,30 @@ namespace {
 
 bool g_inAnimation = false;
 
-TImageFormat effectiveFormat(const TplCustomPanel& e) {
+// The element's own format, else the first one set along its Use chain;
+// ifInherit when none is set.
+TImageFormat ownFormat(const TplCustomPanel& e) {
     int hops = 0;
     for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
         if (u->imageFormat() != ifInherit) return u->imageFormat();
-    return ifSimple;
+    return ifInherit;
 }
 
-QString extensionFor(TImageFormat f, QSize size) {
-    if (f == ifSemiTransparent) return QStringLiteral(".png");
+bool partlyTransparent(const QImage& layer, QSize size) {
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            if (const int a = qAlpha(row[x]); a != 0 && a != 255) return true;
+    }
+    return false;
+}
+
+// By the element's format: GIF for simple images, PNG with alpha, JPEG (GIF
+// when one pixel wide or high). An element that chose no format gets PNG
+// when its image is partly transparent: a GIF would lay it over the colour
+// behind it and hide whatever else shows through in the page.
+QString extensionFor(TImageFormat f, const QImage& layer, QSize size) {
+    if (f == ifSemiTransparent || (f == ifInherit && partlyTransparent(layer, size))) return QStringLiteral(".png");
     if (f == ifJPEG && size.width() > 1 && size.height() > 1) return QStringLiteral(".jpg");
     return QStringLiteral(".gif");
 }
@@ -93,7 +108,7 @@ struct Saver {
         ImageSinkFn sinkFn = ImageSink();
         if (!sinkFn || layer.isNull()) return QString();
         const QSize size = trim ? raster::TrimmedSize(layer) : layer.size();
-        const QString ext = extensionFor(format, size);
+        const QString ext = extensionFor(format, layer, size);
         const QImage part = size == layer.size() ? layer : layer.copy(QRect(QPoint(0, 0), size));
         const QImage pixels = storedPixels(part, ext, matte);
         const std::uint32_t crc = raster::ImageCrc(ext, pixels, size);
@@ -186,7 +201,7 @@ bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
     s.GenImageName.clear();
     if (!e || !ImageSink()) return false;
     const QString base = ImageNameBase(*e) + extraSuffix;
-    Saver saver{s, *e, fallbackName(s), s.stateIndex() != 0, effectiveFormat(*e), matteColor(*e)};
+    Saver saver{s, *e, fallbackName(s), s.stateIndex() != 0, ownFormat(*e), matteColor(*e)};
 
     const TLocationImage* img = e->resolvedBackgroundImage();
     if (img && img->isSet() && saver.format != ifSemiTransparent && saver.format != ifJPEG) {

@@ -224,11 +224,11 @@ TEST(Cli, EffectsShowInRenderBuildAndTheStyleReport) {
 
     const CliResult built = pageloom({S("build"), doc, S("-o"), dir.filePath(S("site"))}, headless(dir.path()));
     EXPECT_EQ(built.code, 0) << built.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(S("site/Box_nm.gif"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(S("site/Box_nm.png"))));
     // With CSS3 the browser rounds the corners: no image.
     const CliResult css3 = pageloom({S("build"), doc, S("-o"), dir.filePath(S("site3")), S("--css3")}, headless(dir.path()));
     EXPECT_EQ(css3.code, 0) << css3.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(S("site3/Box_nm.gif"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(S("site3/Box_nm.png"))));
 
     const CliResult render = pageloom({S("render"), doc, S("-o"), dir.filePath(S("look.png"))}, headless(dir.path()));
     EXPECT_EQ(render.code, 0) << render.err.toStdString();

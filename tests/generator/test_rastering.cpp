@@ -174,7 +174,7 @@ TEST(GenerateRastered, ImagesReplaceTheLook) {
         "    object Box: TplLabel\r\n      Left = 20\r\n      Top = 20\r\n      Width = 120\r\n      Height = 60\r\n"
         "      AutoSizeXY = asNone\r\n      Text = 'Boxed'\r\n      Style.BackgroundColor = 255\r\n"
         "      Style.Margin = '10'\r\n      Style.Effects.Enabled = True\r\n"
-        "      Style.Effects.OuterShadow.Enabled = True\r\n    end\r\n" +
+        "      Style.Effects.OuterShadow.Enabled = True\r\n      ImageFormat = ifSimple\r\n    end\r\n" +
         panel("Round",
               "      Style.BackgroundColor = 65280\r\n      Style.BorderRadius.All = '20'\r\n"
               "      Style.Border.Width = 3\r\n      Style.Border.Style = cbsSolid\r\n      Style.Border.Color = 0\r\n"
@@ -192,7 +192,9 @@ TEST(GenerateRastered, ImagesReplaceTheLook) {
     EXPECT_TRUE(b.html.contains(QStringLiteral("background:url('Box_nm.gif') no-repeat transparent"))) << b.html.toStdString();
     EXPECT_FALSE(b.html.contains(QStringLiteral("Tilted text")));
     EXPECT_FALSE(b.html.contains(QStringLiteral("Boxed")));
-    EXPECT_TRUE(b.html.contains(QStringLiteral("Tilted_nm.gif")));
+    EXPECT_TRUE(b.html.contains(QStringLiteral("url('Tilted_nm."))) << b.html.toStdString();
+    // Edges smoothed into the page need alpha: without a format of its own
+    // the image is a PNG; with the simple format, a GIF over the colour behind.
     // Only the background of Round is an image; its content stays HTML above it.
     EXPECT_TRUE(b.html.contains(QStringLiteral("Round_nm.png")));
     EXPECT_TRUE(b.html.contains(QStringLiteral(">Hello<")));
@@ -226,12 +228,12 @@ TEST(GenerateRastered, AnOverStateWritesItsImageOnlyWhenItDiffers) {
     QTemporaryDir out;
     const Built b = build(*doc, out.path());
     // The over image differs: it is written, placed by the over rule and loaded in advance.
-    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Changes_ov.gif"))));
-    EXPECT_TRUE(b.html.contains(QStringLiteral("background-image:url(\"Changes_ov.gif\")"))) << b.html.toStdString();
-    EXPECT_TRUE(b.html.contains(QStringLiteral("onload=\"preload('Changes_ov.gif')\""))) << b.html.toStdString();
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("Changes_ov.png"))));
+    EXPECT_TRUE(b.html.contains(QStringLiteral("background-image:url(\"Changes_ov.png\")"))) << b.html.toStdString();
+    EXPECT_TRUE(b.html.contains(QStringLiteral("onload=\"preload('Changes_ov.png')\""))) << b.html.toStdString();
     // An over state that looks like the normal one names no image of its own.
-    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("Same_ov.gif"))));
-    EXPECT_FALSE(b.html.contains(QStringLiteral("Same_ov.gif"))) << b.html.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("Same_ov.png"))));
+    EXPECT_FALSE(b.html.contains(QStringLiteral("Same_ov.png"))) << b.html.toStdString();
 }
 
 TEST(GenerateRastered, SplitImagesFrameTheElementWithNineBoxes) {
@@ -263,12 +265,12 @@ TEST(GenerateRastered, AnImageThatCannotBeWrittenIsAWarningAndNotNamed) {
                          "      Style.BackgroundColor = 255\r\n      Style.BorderRadius.All = '8'\r\n    end\r\n"));
     QTemporaryDir out;
     // A folder where the image file should go: the file cannot be written.
-    ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("Box_nm.gif/x")));
+    ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("Box_nm.png/x")));
     const Built b = build(*doc, out.path());
-    EXPECT_FALSE(b.html.contains(QStringLiteral("Box_nm.gif"))) << b.html.toStdString();
+    EXPECT_FALSE(b.html.contains(QStringLiteral("Box_nm.png"))) << b.html.toStdString();
     bool warned = false;
     for (const QString& w : b.result.warnings.lines())
-        if (w.contains(QStringLiteral("Box")) && w.contains(QStringLiteral("Box_nm.gif"))) warned = true;
+        if (w.contains(QStringLiteral("Box")) && w.contains(QStringLiteral("Box_nm.png"))) warned = true;
     EXPECT_TRUE(warned) << b.result.warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -324,11 +326,11 @@ TEST(GenerateRastered, ATallerTabPageGetsItsAncestorsBackgroundAtItsHeight) {
         return page.open(QIODevice::ReadOnly) ? QString::fromUtf8(page.readAll()) : QString();
     };
     const QString shortPage = text("index.html"), tallPage = text("Tall.html");
-    EXPECT_TRUE(shortPage.contains(QStringLiteral("url('Box_Short_nm.gif')"))) << shortPage.toStdString();
-    EXPECT_TRUE(tallPage.contains(QStringLiteral("url('Box_Tall_nm.gif')"))) << tallPage.toStdString();
+    EXPECT_TRUE(shortPage.contains(QStringLiteral("url('Box_Short_nm.png')"))) << shortPage.toStdString();
+    EXPECT_TRUE(tallPage.contains(QStringLiteral("url('Box_Tall_nm.png')"))) << tallPage.toStdString();
     EXPECT_FALSE(tallPage.contains(QStringLiteral("Box_Short"))) << tallPage.toStdString();
-    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Short_nm.gif"))).height(), 300);
-    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Tall_nm.gif"))).height(), 360);
+    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Short_nm.png"))).height(), 300);
+    EXPECT_EQ(decodedFile(out.filePath(QStringLiteral("Box_Tall_nm.png"))).height(), 360);
 }
 
 TEST(RenderLayer, AQuarterTurnFillsAFixedBoxWithTheTurnedLook) {
