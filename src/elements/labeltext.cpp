@@ -1,5 +1,7 @@
 #include "elements/labeltext.h"
 
+#include <QRegularExpression>
+
 #include "elements/markup.h"
 #include "elements/pllink.h"
 #include "elements/templates.h"
@@ -106,7 +108,24 @@ private:
         return false;
     }
 
-    void tag(const TTagScan& t) {
+    // HTML's inline tags without a look of their own: the browser shows
+    // their text as the text around it.
+    static bool neutralTag(const QString& name) {
+        static const QStringList names = {QStringLiteral("span"),  QStringLiteral("font"), QStringLiteral("abbr"),
+                                          QStringLiteral("acronym"), QStringLiteral("var"), QStringLiteral("q"),
+                                          QStringLiteral("bdo"),   QStringLiteral("mark"), QStringLiteral("time"),
+                                          QStringLiteral("data"),  QStringLiteral("label")};
+        return names.contains(name);
+    }
+
+    void tag(const TTagScan& scanned) {
+        // A tag with attributes ("p style=...") is the tag its first word
+        // names, as the browser reads it in the page; the attributes are the
+        // page's business.
+        TTagScan t = scanned;
+        const QString trimmed = t.name.trimmed();
+        const qsizetype blank = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (blank > 0 && (FindTemplate(trimmed.left(blank)) || neutralTag(trimmed.left(blank)))) t.name = trimmed.left(blank);
         const int nameAt = t.namePos;
         // "br" in any of its forms, also written "<br />".
         if (t.name.trimmed() == QLatin1String("br") || t.name.trimmed() == QLatin1String("/br")) {
@@ -141,6 +160,8 @@ private:
             m_label.NoteReference(element);
         } else if (TplCustomPanel* tmpl = FindTemplate(t.name)) {
             s->styleSource = tmpl;
+        } else if (neutralTag(t.name)) {
+            s->styleSource = nullptr; // takes everything from around it
         } else {
             s->styleSource = FindTemplate(QStringLiteral("unknown_element"));
         }

@@ -232,6 +232,22 @@ TEST(LabelText, TextTransformAndSmallCaps) {
     EXPECT_EQ(std::make_pair(caps->firstChar, caps->endChar), std::make_pair(1, 5));
 }
 
+// A tag with attributes is the tag its first word names, as the browser
+// reads the page; HTML's plain inline tags take the look around them.
+TEST(LabelText, TagsWithAttributesAndPlainInlineTags) {
+    TPageContainer doc;
+    load(doc, styledElements);
+    TplLabel& label = *get<TplLabel>(doc, "L");
+    const TLabelText t = parse(label, "<p style=\"color:red\">a</p>b<span title=\"t\">c</span>d<nosuch x=\"1\">e</nosuch>");
+    ASSERT_EQ(t.plain, QStringLiteral("abcde"));
+    EXPECT_EQ(t.charSpans[0]->styleSource, FindTemplate(QStringLiteral("p")));
+    EXPECT_TRUE(t.charSpans[0]->isBlock);
+    EXPECT_EQ(t.charSpans[1], t.root.get()); // </p> closed the paragraph
+    EXPECT_EQ(t.charSpans[2]->styleSource, nullptr);
+    EXPECT_EQ(t.charSpans[3], t.root.get());
+    EXPECT_EQ(t.charSpans[4]->styleSource, FindTemplate(QStringLiteral("unknown_element")));
+}
+
 TEST(LabelText, StyleSourcesAndFontSizes) {
     TPageContainer doc;
     load(doc, styledElements);
