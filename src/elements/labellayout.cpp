@@ -162,7 +162,10 @@ private:
         }
         if (s.isReplaced) {
             TCascaded c;
-            int w = 24, h = 24;
+            // Without a picture: a browser's check box or radio button is 13
+            // pixels square; other pictures take a placeholder's 24.
+            const bool native = s.tagName.startsWith(QLatin1String("checkbox")) || s.tagName.startsWith(QLatin1String("radiobutton"));
+            int w = native ? 13 : 24, h = native ? 13 : 24;
             if (ResolveCSS(s.styleSource, pcBackgroundImage, 0, false, c) && c.image && c.image->isSet()) {
                 w = c.image->width();
                 h = c.image->height();
@@ -714,6 +717,27 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
         int x = content.left() + line.x + line.insets[L];
         const int lineTop = content.top() + shift + line.y;
         int i = line.firstChar;
+        // Backgrounds of blocks behind their lines, across the block's width
+        // (its padding and border in; its margins out).
+        for (TStyleTree* s : line.spans) {
+            if (!s->parent || !s->isBlock) continue;
+            TCascaded c;
+            if (!ResolveSpanCSS(label, *s, pcBackgroundColor, 0, c) || c.color == CSSColorUndefined ||
+                c.color == CSSColorTransparent)
+                continue;
+            auto marginOf = [&](int edge) {
+                TCascaded m;
+                if (!ResolveSpanCSS(label, *s, pcMargin, edge, m) || m.margin.isEmpty() || m.margin == QLatin1String("auto"))
+                    return 0;
+                return int(std::lround(EmLengthToPixels(m.margin, s->fontSizePx)));
+            };
+            const int left = content.left() + s->blockLeft - s->insets[L] + marginOf(3);
+            const int right = content.right() + 1 - s->blockRight + s->insets[R] - marginOf(4);
+            int top = lineTop, bottom = lineTop + line.height;
+            if (line.firstChar == s->firstChar) top -= s->insets[T] - marginOf(1);
+            if (line.endChar >= s->endChar) bottom += s->insets[B] - marginOf(2);
+            if (right > left && bottom > top) p.fillRect(QRect(left, top, right - left, bottom - top), QColor::fromRgba(ToColor32(c.color)));
+        }
         // Backgrounds of inline spans behind their part of the line.
         for (TStyleTree* s : line.spans) {
             if (!s->parent || s->isBlock) continue;

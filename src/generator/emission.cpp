@@ -500,6 +500,7 @@ struct PageWriter {
                      (inlineTag && (n.align == QLatin1String("top") || (!n.aLeft && !n.aRight))))
                 style << QStringLiteral("display:block");
         }
+        if (n.has(QStringLiteral("FieldFont"))) style << PlainText(n.prop(QStringLiteral("FieldFont")));
         QString minWidthHolder;
         if (n.minWidth > 0 && !isBody) {
             // Browsers without min-width keep the width through an empty block.

@@ -219,6 +219,17 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
         if (containsServerCode(*page, *page)) addTrue(out, prefix, "IsPHP");
     }
     if (auto* file = dynamic_cast<const TplFile*>(&e)) writeFileExport(*file, out, prefix);
+    // Browsers give fields a font of their own: the page names the one the
+    // editor draws the field with.
+    if (const TplCustomPanel* t = e.TypeTemplate()) {
+        static const QStringList fields = {QStringLiteral("edit"), QStringLiteral("memo"), QStringLiteral("listbox")};
+        if (fields.contains(t->name(), Qt::CaseInsensitive)) {
+            const float px = const_cast<TplCustomPanel&>(e).FontSizePx();
+            const QString font = QStringLiteral("font-family:") + CssFontFamilies(e.resolvedFontFamily(), true) +
+                                 QStringLiteral(";font-size:") + QString::number(double(px), 'g', 6) + QStringLiteral("px");
+            out.push_back({prefix + "FieldFont", Value::makeString(font.toStdString())});
+        }
+    }
     if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->pageControl()) {
         const TplPageControl* pc = page->pageControl();
         if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());

@@ -397,19 +397,25 @@ TEST(Browser, RangeLinksStepForwardAndBackward) {
     EXPECT_EQ(result.toStdString(), "P3 P2 P1 P3 P1 P2 P3");
 }
 
-// Form controls and button links show the page's font, as the editor draws them.
-TEST(Browser, FormControlsCarryThePageFont) {
+// Form fields show the font the editor draws them with (browsers would give
+// them a font of their own, another one in each browser).
+TEST(Browser, FormFieldsCarryTheFontTheEditorDrawsThemWith) {
     Site site(QStringLiteral(PAGELOOM_FIXTURES "/forms/form.dfm"));
     ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+    // The editor's font size of every field, by its name in the page.
+    QStringList expected;
+    for (const char* name : {"Customer", "Secret", "Blocked", "Color", "Sizes", "Notes"}) {
+        auto* e = dynamic_cast<TplCustomPanel*>(site.doc.findComponent(QLatin1String(name)));
+        ASSERT_NE(e, nullptr) << name;
+        expected << QStringLiteral("%1 %2px").arg(QLatin1String(name)).arg(double(e->FontSizePx()));
+    }
     const QByteArray script =
-        "<script type=\"text/javascript\">(function(){var out=[];var b=getComputedStyle(document.body);"
-        "var tags=['input','button','select','textarea'];"
-        "for(var t=0;t<tags.length;t++){var all=document.getElementsByTagName(tags[t]);"
-        "for(var i=0;i<all.length;i++){var e=all[i];if(e.type=='hidden')continue;var s=getComputedStyle(e);"
-        "if(s.fontFamily!=b.fontFamily||s.fontSize!=b.fontSize)out.push((e.id||e.name)+' '+s.fontFamily+' '+s.fontSize);}}"
-        "out.push(document.getElementsByTagName('input').length>0?'checked':'none');"
+        "<script type=\"text/javascript\">(function(){var out=[];"
+        "var names=['Customer','Secret','Blocked','Color','Sizes','Notes'];"
+        "for(var i=0;i<names.length;i++){var e=document.getElementsByName(names[i])[0];var s=getComputedStyle(e);"
+        "out.push(names[i]+' '+s.fontSize);}"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('|');document.body.appendChild(p);})();</script>";
     const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
-    EXPECT_EQ(result.toStdString(), "checked");
+    EXPECT_EQ(result.toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }

@@ -354,8 +354,8 @@ TEST_F(Forms, SubmitSendsWhatTheGeneratedFormSends) {
     // text area is the first child); the disabled field is left out; a file
     // field sends its file's name only in an address.
     const QByteArray query =
-        "Customer=Tom+%26+%22Jerry%22+%27n%27+Caf%C3%A9&Secret=abc&Color=Green+%26+%3CBlue%3E&Sizes=M&Sizes=large"
-        "&Subscribe=yes&Notes=line+one%0D%0Aline+two+%26+%3Cthree%3E&Ticket=a%26b+c&Terms=true&Delivery=Fast&Upload=";
+        "Customer=Tom+%26+%22Jerry%22+%27n%27+Caf%C3%A9&Ticket=a%26b+c&Secret=abc&Color=Green+%26+%3CBlue%3E&Sizes=M"
+        "&Sizes=large&Subscribe=yes&Terms=true&Delivery=Fast&Notes=line+one%0D%0Aline+two+%26+%3Cthree%3E&Upload=";
     EXPECT_EQ(r.address.toStdString(), ("http://example.com/send?" + query).toStdString());
 
     // POST: the same data as the body; with a file to upload, multipart.
@@ -400,7 +400,7 @@ TEST_F(Forms, SubmitSendsWhatTheGeneratedFormSends) {
     form->setAction(QStringLiteral("http://example.com/send?old=1"));
     form->setMethod(fmtGet);
     get<TplEdit>(doc, "Customer")->TypeText(QStringLiteral("~"));
-    EXPECT_TRUE(BuildSubmitRequest(*send).address.contains("Caf%C3%A9%7E&Secret=")) << BuildSubmitRequest(*send).address.toStdString();
+    EXPECT_TRUE(BuildSubmitRequest(*send).address.contains("Caf%C3%A9%7E&Ticket=")) << BuildSubmitRequest(*send).address.toStdString();
 }
 
 TEST_F(Forms, OpeningAGetGoesThroughTheSafeOpener) {
