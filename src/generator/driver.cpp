@@ -156,6 +156,7 @@ struct Run {
     QString library = QStringLiteral("pageloom.js");
     QByteArray libraryText;
     std::map<QString, SheetRules> sheets; // by style sheet file name, written once all pages are
+    QSet<QString> contentFiles;           // files the image sink named in this run
 };
 Run* g_run = nullptr;
 
@@ -213,6 +214,7 @@ SinkAnswer sinkAt(std::uint32_t crc, const QString& proposedName, bool nameBound
             a.name = e.path.mid(r.folder.size());
             a.mustWrite = false;
             if (fullOut) *fullOut = e.path;
+            r.contentFiles.insert(e.path);
             if (compare && e.path == comparePath) {
                 a.result = false;
                 return a;
@@ -239,6 +241,7 @@ SinkAnswer sinkAt(std::uint32_t crc, const QString& proposedName, bool nameBound
     e.stamp = -1;
     cache().insert(e);
     r.lastKey = key;
+    r.contentFiles.insert(full);
     a.name = name;
     a.mustWrite = true;
     if (fullOut) *fullOut = full;
@@ -544,9 +547,48 @@ QString outputFolderOf(TPageContainer& doc, const GenerationOptions& o) {
 
 // A new process starts with an empty cache: files already in the output
 // folder count as written by an earlier run, so unchanged ones stay untouched.
+// Images and exported files are known by their content, not their bytes on
+// disk: the folder keeps an index of them, so a later process reuses a file
+// whose content it would write again.
+const char* const ContentIndexName = ".pageloom-content";
+
+void readContentIndex(const QString& folder, QSet<QString>& known) {
+    QFile f(folder + QLatin1String(ContentIndexName));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> field = raw.split('\t');
+        if (field.size() != 4) continue;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        TSaveBinItem e;
+        e.key = field[0].toUInt(&ok1);
+        e.crc = field[1].toUInt(&ok2);
+        e.stamp = field[2].toLongLong(&ok3);
+        QString full;
+        // Only names inside the folder, of files not changed since.
+        if (!ok1 || !ok2 || !ok3 || !insideFolder(folder, QString::fromUtf8(field[3]), full)) continue;
+        if (known.contains(full) || stampOf(full) != e.stamp) continue;
+        e.path = full;
+        cache().insert(e);
+        known.insert(full);
+    }
+}
+
+void writeContentIndex(const Run& r, const QSet<QString>& contentFiles) {
+    QByteArray out;
+    for (const TSaveBinItem& e : cache().byKey)
+        if (contentFiles.contains(e.path) && e.stamp != -1 && e.path.startsWith(r.folder))
+            out += QByteArray::number(e.key) + '\t' + QByteArray::number(e.crc) + '\t' + QByteArray::number(e.stamp) +
+                   '\t' + e.path.mid(r.folder.size()).toUtf8() + '\n';
+    QFile current(r.folder + QLatin1String(ContentIndexName));
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == out) return; // nothing new: no write
+    current.close();
+    WriteGeneratedFile(r.folder + QLatin1String(ContentIndexName), out);
+}
+
 void seedCache(const QString& folder) {
     QSet<QString> known;
     for (const TSaveBinItem& e : cache().byKey) known.insert(e.path);
+    readContentIndex(folder, known);
     QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     int count = 0;
     while (it.hasNext() && count < 20000) {
@@ -596,6 +638,7 @@ void ImageNotWritten() {
     const QString path = it->path;
     cache().erase(it);
     r.listed.remove(path);
+    r.contentFiles.remove(path);
     r.writtenList.removeAll(path);
     r.sameThisRun.clear();
 }
@@ -649,6 +692,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
                 result.mainPage = run.folder + c->fileName;
                 break;
             }
+        writeContentIndex(run, run.contentFiles);
         result.ok = true;
     } catch (const std::exception& e) {
         const auto* pe = dynamic_cast<const PlError*>(&e);

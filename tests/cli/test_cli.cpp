@@ -1,6 +1,7 @@
 // The command line as a user runs it.
 #include "clitest.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -236,4 +237,30 @@ TEST(Cli, EffectsShowInRenderBuildAndTheStyleReport) {
     ASSERT_FALSE(look.isNull());
     EXPECT_EQ(look.pixel(60, 35), qRgb(255, 0, 0)); // inside the box
     EXPECT_EQ(look.pixel(11, 11), qRgb(255, 255, 255)); // the rounded corner shows the page
+}
+
+// A second process finds the images the first wrote: unchanged ones are not
+// written again.
+TEST(Cli, ASecondBuildProcessKeepsUnchangedImages) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(S("round.dfm"));
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("object PageContainer1: TPageContainer1\r\n  Width = 200\r\n  Height = 100\r\n"
+            "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 200\r\n    Height = 100\r\n"
+            "    object Box: TplLabel\r\n      Left = 10\r\n      Top = 10\r\n      Width = 100\r\n      Height = 50\r\n"
+            "      AutoSizeXY = asNone\r\n      Style.BackgroundColor = 255\r\n      Style.BorderRadius.All = '20'\r\n"
+            "    end\r\n  end\r\nend\r\n");
+    f.close();
+    const QString site = dir.filePath(S("site"));
+    ASSERT_EQ(pageloom({S("build"), doc, S("-o"), site}, headless(dir.path())).code, 0);
+    const QString image = site + S("/Box_nm.png");
+    const QDateTime first = QFileInfo(image).lastModified();
+    ASSERT_TRUE(first.isValid());
+    ASSERT_EQ(pageloom({S("build"), doc, S("-o"), site}, headless(dir.path())).code, 0);
+    EXPECT_EQ(QFileInfo(image).lastModified(), first);
+    // A changed image is written again.
+    QFile::remove(image);
+    ASSERT_EQ(pageloom({S("build"), doc, S("-o"), site}, headless(dir.path())).code, 0);
+    EXPECT_TRUE(QFileInfo::exists(image));
 }
