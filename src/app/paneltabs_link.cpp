@@ -1,6 +1,7 @@
 // The "Link", "Pages", "Page" and "Menu" tabs: where links point, the pages
 // of a page control, a page's own settings and a menu's behaviour.
 #include "app/paneltabs_kinds.h"
+#include "app/pagewizard.h"
 
 #include "documents/designer.h"
 #include "documents/session.h"
@@ -245,6 +246,7 @@ public:
         m_more->setObjectName(QStringLiteral("MorePageProperties"));
         v->addWidget(m_more);
         addBlock(m_props);
+        connect(m_more, &QPushButton::clicked, this, [this] { EditPageProperties(this->tabs()); });
     }
 
     void fill() override {
@@ -257,8 +259,7 @@ public:
         m_scroll->setEnabled(model().enabled(TPanelProp::PageScrolling));
         m_impl->setValue(model().value(TPanelProp::PageIFrame).number);
         m_impl->setEnabled(model().enabled(TPanelProp::PageIFrame));
-        // The page properties dialog is not part of this panel yet.
-        m_props->setEnabled(false);
+        m_props->setEnabled(HasPageProperties(page));
     }
 
 private:
