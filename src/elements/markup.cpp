@@ -434,4 +434,24 @@ QString TransformText(const QString& piece, TextTransform t, QChar previousChar)
     return result;
 }
 
+QString RenameTags(const QString& text, const QString& oldName, const QString& newName) {
+    if (oldName.isEmpty() || !text.contains(oldName, Qt::CaseInsensitive)) return text;
+    const QString blanked = BlankComments(text, QChar(2)); // same length: positions carry over
+    std::vector<int> at;
+    int cursor = 0;
+    TTagScan tag;
+    while (ScanTag(blanked, cursor, tag)) {
+        QString name = tag.name.trimmed();
+        const qsizetype blank = name.indexOf(QLatin1Char(' '));
+        if (blank > 0) name = name.left(blank);
+        if (name.endsWith(QLatin1Char('/'))) name.chop(1);
+        if (tag.namePos >= 0 && name.compare(oldName, Qt::CaseInsensitive) == 0 &&
+            blanked.mid(tag.namePos, oldName.size()).compare(oldName, Qt::CaseInsensitive) == 0)
+            at.push_back(tag.namePos);
+    }
+    QString out = text;
+    for (auto it = at.rbegin(); it != at.rend(); ++it) out.replace(*it, int(oldName.size()), newName);
+    return out;
+}
+
 } // namespace pl

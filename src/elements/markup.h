@@ -37,6 +37,11 @@ bool ScanTag(const QString& text, int& cursor, TTagScan& scan);
 // that positions found in the result hold for the text.
 QString BlankComments(const QString& text, QChar filler);
 
+// The text with every opening, closing and empty-element tag named
+// `oldName` (any letter case, attributes kept) named `newName` instead;
+// tags inside comments and other text stay as they are.
+QString RenameTags(const QString& text, const QString& oldName, const QString& newName);
+
 // ---------------------------------------------------------------------------
 // Character references
 

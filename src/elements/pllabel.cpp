@@ -1,6 +1,7 @@
 #include "elements/pllabel.h"
 
 #include "elements/labellayout.h"
+#include "elements/markup.h"
 #include "model/messages.h"
 #include "model/painting.h"
 
@@ -71,6 +72,11 @@ bool TplCustomLabel::EffectsIncludeText() const { return effectsOnText(*this) ==
 bool TplCustomLabel::HasNonEffectContent(bool effects) const {
     if (TplCustomPanel::HasNonEffectContent(effects)) return true;
     return !m_text.isEmpty() && EffectsExcludeText();
+}
+
+void TplCustomLabel::TagRenamed(const QString& oldName, const QString& newName) {
+    const QString renamed = RenameTags(m_text, oldName, newName);
+    if (renamed != m_text) setText(renamed);
 }
 
 void TplCustomLabel::ApplyCSS(ChangeSet set) {

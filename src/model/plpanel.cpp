@@ -1,5 +1,7 @@
 #include "model/plpanel.h"
 
+#include <functional>
+
 #include "model/messages.h"
 #include "model/resolve.h"
 #include "model/painting.h"
@@ -453,7 +455,19 @@ void TplCustomPanel::validateName(const QString& n) const {
     TControlBase::validateName(n);
 }
 
-void TplCustomPanel::nameChanged(const QString&) {
+void TplCustomPanel::nameChanged(const QString& oldName) {
+    // Every text of the document that names the element in a tag is
+    // rewritten, also of labels that have not read their text yet.
+    if (!oldName.isEmpty() && !isLoading() && !isDestroying()) {
+        TControlBase* root = this;
+        while (root->parent()) root = root->parent();
+        const QString newName = name();
+        std::function<void(TControlBase&)> visit = [&](TControlBase& c) {
+            if (auto* e = asElementOf(&c); e && e != this) e->TagRenamed(oldName, newName);
+            for (TControlBase* child : c.children()) visit(*child);
+        };
+        visit(*root);
+    }
     const std::vector<TplCustomPanel*> users = m_inlineUsedBy;
     for (TplCustomPanel* u : users) u->CSSToWinControl(chName);
 }

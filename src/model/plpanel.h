@@ -325,6 +325,8 @@ public:
     virtual void AddStyleReport(QStringList&) const {}
     virtual TState ComputeState() const;
     virtual void ReplaceReference(TplCustomPanel* /*old*/, TplCustomPanel* /*replacement*/, bool /*flag*/) {}
+    // An element of the document was renamed: texts that name it in tags follow.
+    virtual void TagRenamed(const QString& /*oldName*/, const QString& /*newName*/) {}
     virtual void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height);
     virtual bool MayAutoSizeHeight() const { return true; }
     virtual bool IsPressable() const { return true; }

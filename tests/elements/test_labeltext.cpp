@@ -248,6 +248,17 @@ TEST(LabelText, TagsWithAttributesAndPlainInlineTags) {
     EXPECT_EQ(t.charSpans[4]->styleSource, FindTemplate(QStringLiteral("unknown_element")));
 }
 
+// Renaming an element rewrites the tags that name it in every label, also
+// in labels that never read their text.
+TEST(LabelText, RenamingAnElementRewritesItsTags) {
+    TPageContainer doc;
+    load(doc, styledElements);
+    TplLabel& label = *get<TplLabel>(doc, "L");
+    label.setText(QStringLiteral("see <Em>this</Em> and <em/> or <Emma>that</Emma>"));
+    get<TplLabel>(doc, "Em")->setName(QStringLiteral("Big2"));
+    EXPECT_EQ(label.text(), QStringLiteral("see <Big2>this</Big2> and <Big2/> or <Emma>that</Emma>"));
+}
+
 TEST(LabelText, StyleSourcesAndFontSizes) {
     TPageContainer doc;
     load(doc, styledElements);

@@ -378,3 +378,20 @@ TEST(MarkupCase, TransformText) {
         EXPECT_EQ(TransformText(str(c.piece), c.t, QChar(c.previous)), str(c.expected));
     }
 }
+
+TEST(MarkupRename, TagsOfTheOldNameTakeTheNewOne) {
+    const struct {
+        const char *text, *renamed;
+    } cases[] = {
+        {"<X>t</X>", "<Y>t</Y>"},
+        {"a <x/> b", "a <Y/> b"},
+        {"<X class=\"a\">t</X>", "<Y class=\"a\">t</Y>"},
+        {"<Xy>t</Xy>", "<Xy>t</Xy>"},            // another element
+        {"<!-- <X> --><X>t</X>", "<!-- <X> --><Y>t</Y>"}, // comments stay
+        {"a < X and X > b", "a < X and X > b"},  // no tag
+        {"<b><X>t</X></b>", "<b><Y>t</Y></b>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RenameTags(QString::fromLatin1(c.text), QStringLiteral("X"), QStringLiteral("Y")), QLatin1String(c.renamed))
+            << c.text;
+}
