@@ -20,15 +20,6 @@ namespace {
 
 bool g_inAnimation = false;
 
-// The element's own format, else the first one set along its Use chain;
-// ifInherit when none is set.
-TImageFormat ownFormat(const TplCustomPanel& e) {
-    int hops = 0;
-    for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageFormat() != ifInherit) return u->imageFormat();
-    return ifInherit;
-}
-
 bool partlyTransparent(const QImage& layer, QSize size) {
     for (int y = 0; y < size.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
@@ -81,15 +72,8 @@ QByteArray encode(const QImage& pixels, const QString& ext, QString* error) {
 }
 
 QString fallbackName(const TStyle& s) {
-    const TplCustomPanel* e = s.ownerElement();
-    const int i = s.stateIndex();
-    if (i == 1 || i == 2) return e->GetStyle(0)->GenImageName;
-    if (i == 3) {
-        const bool preferDown = e->PreferDownStyles();
-        for (int st : {preferDown ? 2 : 1, preferDown ? 1 : 2, 0})
-            if (const TStyle* f = e->GetStyle(st); f && !f->GenImageName.isEmpty()) return f->GenImageName;
-    }
-    return QString();
+    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.GenImageName.isEmpty(); });
+    return f ? f->GenImageName : QString();
 }
 
 struct Saver {
@@ -191,6 +175,17 @@ QString ImageNameBase(const TplCustomPanel& e) {
     return folder + e.imageBaseName();
 }
 
+const TStyle* FallbackStyle(const TStyle& style, const std::function<bool(const TStyle&)>& has) {
+    const TplCustomPanel* e = style.ownerElement();
+    if (!e) return nullptr;
+    std::vector<int> chain;
+    if (style.stateIndex() == 1 || style.stateIndex() == 2) chain = {0};
+    if (style.stateIndex() == 3) chain = {e->PreferDownStyles() ? 2 : 1, e->PreferDownStyles() ? 1 : 2, 0};
+    for (int i : chain)
+        if (const TStyle* f = e->GetStyle(i); f && has(*f)) return f;
+    return nullptr;
+}
+
 const char* StateImageSuffix(int stateIndex) {
     static const char* suffixes[] = {"_nm", "_ov", "_dn", "_od"};
     return suffixes[stateIndex & 3];
@@ -201,7 +196,7 @@ bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
     s.GenImageName.clear();
     if (!e || !ImageSink()) return false;
     const QString base = ImageNameBase(*e) + extraSuffix;
-    Saver saver{s, *e, fallbackName(s), s.stateIndex() != 0, ownFormat(*e), matteColor(*e)};
+    Saver saver{s, *e, fallbackName(s), s.stateIndex() != 0, ChosenImageFormat(e), matteColor(*e)};
 
     const TLocationImage* img = e->resolvedBackgroundImage();
     if (img && img->isSet() && saver.format != ifSemiTransparent && saver.format != ifJPEG) {

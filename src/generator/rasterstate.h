@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace pl {
 
@@ -15,6 +16,11 @@ QString ImageNameBase(const TplCustomPanel& e);
 
 // The state suffix of a generated image: "_nm", "_ov", "_dn", "_od".
 const char* StateImageSuffix(int stateIndex);
+
+// The first style along the states `style` falls back to (normal for over
+// and down; for over-down the preferred of over and down, the other, then
+// normal) for which `has` holds; none when no such style exists.
+const TStyle* FallbackStyle(const TStyle& style, const std::function<bool(const TStyle&)>& has);
 
 // Rasters the element of `style` in that state and sets the style's
 // GenImageName (a file name, or the nine parts and border sizes of a split

@@ -262,15 +262,8 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     out.push_back({prefix + "BackgroundImageUrl", Value::makeString(a.name.toStdString())});
 }
 
-TImageFormat effectiveImageFormat(const TplCustomPanel& e) {
-    int hops = 0;
-    for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageFormat() != ifInherit) return u->imageFormat();
-    return ifSimple;
-}
-
 bool isOnePixelFilter(const TLocationImage& img, const TplCustomPanel* owner) {
-    return img.isSet() && img.state() == isOnePixel && owner && effectiveImageFormat(*owner) == ifSemiTransparent;
+    return img.isSet() && img.state() == isOnePixel && owner && EffectiveImageFormat(owner) == ifSemiTransparent;
 }
 
 // A one-pixel semi-transparent picture is stretched by a filter in old
@@ -312,18 +305,8 @@ void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out,
     if (!needed) return;
     const bool same = colors.count(colors.front()) == colors.size();
     s.GenBorderColors = same ? colors.front() : colors.join(QLatin1Char(' '));
-    QString fallback;
-    const int index = s.stateIndex();
-    if (index == 1 || index == 2) {
-        fallback = e.style()->GenBorderColors;
-    } else if (index == 3) {
-        const bool preferDown = e.PreferDownStyles();
-        for (int st : {preferDown ? 2 : 1, preferDown ? 1 : 2, 0})
-            if (const TStyle* f = e.GetStyle(st); f && !f->GenBorderColors.isEmpty()) {
-                fallback = f->GenBorderColors;
-                break;
-            }
-    }
+    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.GenBorderColors.isEmpty(); });
+    const QString fallback = f ? f->GenBorderColors : QString();
     if (s.GenBorderColors != fallback)
         out.push_back({prefix + "BorderColors", Value::makeString(s.GenBorderColors.toStdString())});
 }
@@ -389,21 +372,10 @@ void computeNewBox(TStyle& s, TplCustomPanel& e, int r) {
     s.GenBorderSet = true;
 }
 
-// The fallback state of `s` that computed the group, if any.
-const TStyle* fallbackWith(const TStyle& s, bool TStyle::*flag) {
-    const TplCustomPanel* e = s.ownerElement();
-    std::vector<int> chain;
-    if (s.stateIndex() == 1 || s.stateIndex() == 2) chain = {0};
-    if (s.stateIndex() == 3) chain = {e->PreferDownStyles() ? 2 : 1, e->PreferDownStyles() ? 1 : 2, 0};
-    for (int i : chain)
-        if (const TStyle* f = e->GetStyle(i); f && f->*flag) return f;
-    return nullptr;
-}
-
 void writeNewBox(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     auto write = [&](const char* name, bool TStyle::*flag, QRect TStyle::*value, auto current) {
         if (!(s.*flag)) return;
-        const TStyle* f = fallbackWith(s, flag);
+        const TStyle* f = FallbackStyle(s, [flag](const TStyle& x) { return x.*flag; });
         // Without a fallback that wrote it, the value is compared with what
         // the element would get without its image.
         const QRect before = f ? f->*value : current();

@@ -59,6 +59,18 @@ TImageType EffectiveImageType(const TplCustomPanel* e) {
     return bitInherit;
 }
 
+TImageFormat ChosenImageFormat(const TplCustomPanel* e) {
+    int hops = 0;
+    for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops)
+        if (u->imageFormat() != ifInherit) return u->imageFormat();
+    return ifInherit;
+}
+
+TImageFormat EffectiveImageFormat(const TplCustomPanel* e) {
+    const TImageFormat f = ChosenImageFormat(e);
+    return f == ifInherit ? ifSimple : f;
+}
+
 void TplCustomPanel::setTransformationGrowthSuppressed(bool on) { g_growthSuppressed = on; }
 
 namespace {

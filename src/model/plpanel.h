@@ -422,6 +422,11 @@ inline const TplCustomPanel* asElementOf(const TControlBase* c) { return c ? c->
 // The element's own image type, else the first one set along its Use chain;
 // a scrolling element tiles its background.
 TImageType EffectiveImageType(const TplCustomPanel* e);
+// The element's own image format, else the first one set along its Use
+// chain; ifInherit when none is set.
+TImageFormat ChosenImageFormat(const TplCustomPanel* e);
+// The chosen format, ifSimple when none is chosen.
+TImageFormat EffectiveImageFormat(const TplCustomPanel* e);
 
 class TplPanel : public TplCustomPanel {
 public:

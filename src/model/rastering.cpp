@@ -36,17 +36,10 @@ bool usesAlphaColors(const TplCustomPanel& e) {
     return !opaque(e.resolvedColor());
 }
 
-TImageFormat effectiveFormat(const TplCustomPanel& e) {
-    int hops = 0;
-    for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
-        if (u->imageFormat() != ifInherit) return u->imageFormat();
-    return ifSimple;
-}
-
 bool semiTransparent(const TLocationImage& img, const TplCustomPanel& e) {
     const TplCustomPanel* owner = img.style() ? img.style()->ownerElement() : &e;
     if (img.state() == isSemiTransparent) return true;
-    return img.state() == isOnePixel && effectiveFormat(owner ? *owner : e) != ifSemiTransparent;
+    return img.state() == isOnePixel && EffectiveImageFormat(owner ? owner : &e) != ifSemiTransparent;
 }
 
 bool stateHasEffects(const TplCustomPanel& e, int state) {

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "../guiapp.h"
+#include "browsertest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,7 @@ const char* probeScript =
     "out.push(e.id+' '+Math.round(r.left)+' '+Math.round(r.top)+' '+Math.round(r.width)+' '+Math.round(r.height));}"
     "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
 
-QString chromium() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty()) return path;
-    }
-    return QString();
-}
+using pl::test::chromium;
 
 // The border boxes the layout gives, in page coordinates.
 void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {

@@ -10,6 +10,7 @@
 #include "generator/warnings.h"
 
 #include "../guiapp.h"
+#include "browsertest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,13 +53,7 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 )PY";
 
-QString chromium() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty()) return path;
-    }
-    return QString();
-}
+using pl::test::chromium;
 
 struct Arrived {
     QString error;

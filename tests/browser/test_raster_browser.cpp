@@ -9,6 +9,7 @@
 #include "platform/codecs.h"
 
 #include "../guiapp.h"
+#include "browsertest.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,7 @@ using namespace pl;
 
 namespace {
 
-QString chromium() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty()) return path;
-    }
-    return QString();
-}
+using pl::test::chromium;
 
 QImage screenshot(const QString& page, QSize window) {
     QTemporaryDir profile;
