@@ -212,6 +212,10 @@ TControlBase* TMyReader::readObject(const ObjectNode& node, TControlBase* parent
     assignName(*c, qs(node.name));
     c->setParent(parent);
     readProperties(*c, *c, node.properties, false);
+    // A document's tags follow the renames made so far, as its references
+    // do; a paste's follow all of them once everything is read.
+    if (!m_pasting && !m_renamed.isEmpty())
+        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->TagsRenamed(m_renamed);
     for (const ObjectNode& child : node.children) readObject(child, c, depth + 1);
     return c;
 }
@@ -298,6 +302,10 @@ void TMyReader::finish() {
     m_badEnums.clear();
     const std::vector<TControlBase*> created = std::move(m_created);
     m_created.clear();
+    // A name the paste renamed always meant the pasted element.
+    if (m_pasting && !m_renamed.isEmpty())
+        for (TControlBase* c : created)
+            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->TagsRenamed(m_renamed);
     for (TControlBase* c : created) c->setLoading(false);
     TplCustomPanel::setAlignmentDeferred(true);
     try {

@@ -436,21 +436,32 @@ QString TransformText(const QString& piece, TextTransform t, QChar previousChar)
 
 QString RenameTags(const QString& text, const QString& oldName, const QString& newName) {
     if (oldName.isEmpty() || !text.contains(oldName, Qt::CaseInsensitive)) return text;
+    return RenameTags(text, QHash<QString, QString>{{oldName.toLower(), newName}});
+}
+
+QString RenameTags(const QString& text, const QHash<QString, QString>& renames) {
+    if (renames.isEmpty() || !text.contains(QLatin1Char('<'))) return text;
     const QString blanked = BlankComments(text, QChar(2)); // same length: positions carry over
-    std::vector<int> at;
+    struct At {
+        int pos, length;
+        QString name;
+    };
+    std::vector<At> at;
     int cursor = 0;
     TTagScan tag;
     while (ScanTag(blanked, cursor, tag)) {
+        if (tag.namePos < 0) continue;
         QString name = tag.name.trimmed();
         const qsizetype blank = name.indexOf(QLatin1Char(' '));
         if (blank > 0) name = name.left(blank);
         if (name.endsWith(QLatin1Char('/'))) name.chop(1);
-        if (tag.namePos >= 0 && name.compare(oldName, Qt::CaseInsensitive) == 0 &&
-            blanked.mid(tag.namePos, oldName.size()).compare(oldName, Qt::CaseInsensitive) == 0)
-            at.push_back(tag.namePos);
+        const auto it = renames.constFind(name.toLower());
+        // The name must stand at the start of the tag as written.
+        if (it != renames.constEnd() && blanked.mid(tag.namePos, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+            at.push_back({tag.namePos, int(name.size()), *it});
     }
     QString out = text;
-    for (auto it = at.rbegin(); it != at.rend(); ++it) out.replace(*it, int(oldName.size()), newName);
+    for (auto it = at.rbegin(); it != at.rend(); ++it) out.replace(it->pos, it->length, it->name);
     return out;
 }
 

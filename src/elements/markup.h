@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -41,6 +42,9 @@ QString BlankComments(const QString& text, QChar filler);
 // `oldName` (any letter case, attributes kept) named `newName` instead;
 // tags inside comments and other text stay as they are.
 QString RenameTags(const QString& text, const QString& oldName, const QString& newName);
+// Several renames at once (keys lower-case old names), each tag renamed at
+// most once, so renaming a to b and b to c does not turn a into c.
+QString RenameTags(const QString& text, const QHash<QString, QString>& renames);
 
 // ---------------------------------------------------------------------------
 // Character references

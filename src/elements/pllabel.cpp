@@ -74,8 +74,8 @@ bool TplCustomLabel::HasNonEffectContent(bool effects) const {
     return !m_text.isEmpty() && EffectsExcludeText();
 }
 
-void TplCustomLabel::TagRenamed(const QString& oldName, const QString& newName) {
-    const QString renamed = RenameTags(m_text, oldName, newName);
+void TplCustomLabel::TagsRenamed(const QHash<QString, QString>& renames) {
+    const QString renamed = RenameTags(m_text, renames);
     if (renamed != m_text) setText(renamed);
 }
 

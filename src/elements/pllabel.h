@@ -41,7 +41,7 @@ public:
     bool EffectsIncludeText() const override;
     // Text that the effects leave alone stays text in the page.
     bool HasNonEffectContent(bool effects) const override;
-    void TagRenamed(const QString& oldName, const QString& newName) override;
+    void TagsRenamed(const QHash<QString, QString>& renames) override;
     void ApplyCSS(ChangeSet set) override;
     void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
     // An element named by a tag: it tells this label when it is renamed or goes.

@@ -461,9 +461,9 @@ void TplCustomPanel::nameChanged(const QString& oldName) {
     if (!oldName.isEmpty() && !isLoading() && !isDestroying()) {
         TControlBase* root = this;
         while (root->parent()) root = root->parent();
-        const QString newName = name();
+        const QHash<QString, QString> renames{{oldName.toLower(), name()}};
         std::function<void(TControlBase&)> visit = [&](TControlBase& c) {
-            if (auto* e = asElementOf(&c); e && e != this) e->TagRenamed(oldName, newName);
+            if (auto* e = asElementOf(&c); e && e != this) e->TagsRenamed(renames);
             for (TControlBase* child : c.children()) visit(*child);
         };
         visit(*root);

@@ -4,6 +4,7 @@
 #include "model/style.h"
 #include "platform/control.h"
 
+#include <QHash>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -325,8 +326,9 @@ public:
     virtual void AddStyleReport(QStringList&) const {}
     virtual TState ComputeState() const;
     virtual void ReplaceReference(TplCustomPanel* /*old*/, TplCustomPanel* /*replacement*/, bool /*flag*/) {}
-    // An element of the document was renamed: texts that name it in tags follow.
-    virtual void TagRenamed(const QString& /*oldName*/, const QString& /*newName*/) {}
+    // Elements of the document were renamed (lower-case old name -> new
+    // name): texts that name them in tags follow.
+    virtual void TagsRenamed(const QHash<QString, QString>& /*renames*/) {}
     virtual void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height);
     virtual bool MayAutoSizeHeight() const { return true; }
     virtual bool IsPressable() const { return true; }

@@ -2,6 +2,7 @@
 #include "documents/myreader.h"
 #include "documents/pagecontainer.h"
 #include "elements/pllink.h"
+#include "elements/pllabel.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
 #include "model/resolve.h"
@@ -222,6 +223,10 @@ TEST(DocumentReading, RepeatedNamesAreRenamedAndReferencesFollow) {
     EXPECT_EQ(element(*l.doc, "Panel2")->left(), 70);
     // "User1" came after the rename, so its reference follows the new name.
     EXPECT_EQ(element(*l.doc, "User1")->use(), element(*l.doc, "Panel2"));
+    // Label tags follow the same way: a label read before the rename still
+    // names the first element, one read after it the renamed one.
+    EXPECT_EQ(static_cast<TplLabel*>(element(*l.doc, "Before"))->text(), QStringLiteral("<panel1>a</panel1> <User1/>"));
+    EXPECT_EQ(static_cast<TplLabel*>(element(*l.doc, "After"))->text(), QStringLiteral("<Panel2>a</Panel2> <User1/>"));
     // An invalid name is listed and replaced.
     EXPECT_EQ(l.errors.lines(), QStringList{"\"_bad\" is not a valid value"});
     EXPECT_NE(element(*l.doc, "Panel3"), nullptr);
@@ -235,16 +240,23 @@ TEST(DocumentReading, PastedNamesTakeTheSmallestFreeNumber) {
         p->setName(QString::fromLatin1(n));
         p->setParent(doc.mainPage());
     }
+    // The label comes first and names both renamed elements; the second
+    // rename takes the name the first one gave, which the tags must not chain.
     const std::vector<stream::ObjectNode> pasted = stream::readTextList(
+        "object Caption: TplLabel\r\n  Text = '<plPanel1/><PANEL2>t</panel2> <Linker/>'\r\nend\r\n"
         "object plPanel1: TplPanel\r\n  AutoSizeXY = asNone\r\nend\r\n"
-        "object Linker: TplPanel\r\n  Use = plPanel1\r\n  AutoSizeXY = asNone\r\nend\r\n");
+        "object Linker: TplPanel\r\n  Use = plPanel1\r\n  AutoSizeXY = asNone\r\nend\r\n"
+        "object Panel2: TplPanel\r\n  AutoSizeXY = asNone\r\nend\r\n");
     TWarnings errors;
     TMyReader reader(doc, errors);
     std::vector<QString> createdNames;
     reader.readComponents(pasted, doc.mainPage(), [&](TControlBase* c) { createdNames.push_back(c->name()); });
     EXPECT_EQ(errors.lineCount(), 0);
-    EXPECT_EQ(createdNames, (std::vector<QString>{QStringLiteral("Panel2"), QStringLiteral("Linker")}));
+    EXPECT_EQ(createdNames, (std::vector<QString>{QStringLiteral("Caption"), QStringLiteral("Panel2"),
+                                                  QStringLiteral("Linker"), QStringLiteral("Panel3")}));
     EXPECT_EQ(element(doc, "Linker")->use(), element(doc, "Panel2"));
+    EXPECT_EQ(static_cast<TplLabel*>(element(doc, "Caption"))->text(),
+              QStringLiteral("<Panel2/><Panel3>t</Panel3> <Linker/>"));
 }
 
 TEST(DocumentReading, UnreadableFilesFailAsAWhole) {

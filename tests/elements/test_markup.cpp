@@ -394,4 +394,7 @@ TEST(MarkupRename, TagsOfTheOldNameTakeTheNewOne) {
     for (const auto& c : cases)
         EXPECT_EQ(RenameTags(QString::fromLatin1(c.text), QStringLiteral("X"), QStringLiteral("Y")), QLatin1String(c.renamed))
             << c.text;
+    // Renames made together: each tag once, whatever the order.
+    const QHash<QString, QString> swap{{QStringLiteral("a"), QStringLiteral("B")}, {QStringLiteral("b"), QStringLiteral("C")}};
+    EXPECT_EQ(RenameTags(QStringLiteral("<a>1</A><b/><i>2</i>"), swap), QStringLiteral("<B>1</B><C/><i>2</i>"));
 }
