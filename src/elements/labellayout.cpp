@@ -257,6 +257,12 @@ private:
     void advances() {
         const TLabelText& t = m_l.text;
         const int n = int(t.plain.size());
+        // The exact x along the line and where its whole pixels end: runs
+        // continue each other's fractions, so a line of many spans is not a
+        // pixel wider per span than the browser's.
+        qreal exact = 0;
+        int whole = 0;
+        bool afterLeadingBlanks = false;
         int i = 0;
         while (i < n) {
             TStyleTree* span = t.charSpans[std::size_t(i)];
@@ -276,16 +282,21 @@ private:
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
             const QString run = t.plain.mid(i, j - i);
             const std::vector<qreal> prefix = prefixWidths(run, fontOf(*span));
-            int before = 0;
+            // Blanks that open a line collapse: the line measures from after them.
+            if (lineStart || afterLeadingBlanks) exact = 0, whole = 0;
+            afterLeadingBlanks = leadingBlanks;
             for (int k = 0; k < run.size(); ++k) {
-                const int after = prefix.empty() ? before : int(std::ceil(prefix[std::size_t(k)] - 0.01));
-                int a = after - before;
-                before = after;
                 const QChar ch = run[k];
-                if (isPlaceholder(ch)) a = 0;
-                else a += letter + (ch == QLatin1Char(' ') ? word : 0);
-                if (span->isReplaced) a = span->replacedWidth;
-                m_l.advance[std::size_t(i + k)] = a;
+                const std::size_t at = std::size_t(k);
+                if (span->isReplaced) {
+                    exact += span->replacedWidth;
+                } else if (!isPlaceholder(ch)) {
+                    if (!prefix.empty()) exact += prefix[at] - (k ? prefix[at - 1] : 0);
+                    exact += letter + (ch == QLatin1Char(' ') ? word : 0);
+                }
+                const int after = int(std::ceil(exact - 0.01));
+                m_l.advance[std::size_t(i + k)] = (isPlaceholder(ch) && !span->isReplaced) ? 0 : after - whole;
+                whole = after;
             }
             i = j;
         }

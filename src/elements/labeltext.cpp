@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "elements/inlinestyle.h"
 #include "elements/markup.h"
 #include "elements/pllink.h"
 #include "elements/templates.h"
@@ -42,6 +43,7 @@ public:
         m_textStart = int(prefix.size());
         m_textLength = int(m_label.text().size());
         const QString all = BlankComments(prefix + text + suffix, QChar(EmptyElementChar));
+        m_all = &all;
 
         m_out.root = std::make_unique<TStyleTree>();
         TStyleTree* root = m_out.root.get();
@@ -61,6 +63,7 @@ public:
             this->tag(tag);
         }
         while (m_current) close(m_current, 0);
+        m_all = nullptr;
         // An empty label outside the top alignment still shows one line.
         if (m_out.plain.isEmpty() && m_label.text().isEmpty() && text == QLatin1String(" ")) {
             append(QLatin1Char(' '), root, 0, 0);
@@ -124,8 +127,15 @@ private:
         // page's business.
         TTagScan t = scanned;
         const QString trimmed = t.name.trimmed();
-        const qsizetype blank = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const qsizetype blank = trimmed.indexOf(space);
+        // The tag as written (names are lower-cased, attribute values are not).
+        const QString written = t.namePos >= 0 && m_all ? m_all->mid(t.namePos, t.name.size()) : t.name;
+        bool neutralLink = false;
         if (blank > 0 && (FindTemplate(trimmed.left(blank)) || neutralTag(trimmed.left(blank)))) t.name = trimmed.left(blank);
+        // An "a" without an address is no link: the browser shows its text
+        // as the text around it.
+        if (!t.closing && t.name == QLatin1String("a") && !TagAttribute(written, QStringLiteral("href"))) neutralLink = true;
         const int nameAt = t.namePos;
         // "br" in any of its forms, also written "<br />".
         if (t.name.trimmed() == QLatin1String("br") || t.name.trimmed() == QLatin1String("/br")) {
@@ -154,10 +164,15 @@ private:
         TplCustomPanel* element = nullptr;
         if (TComponentOwner* owner = m_label.owner())
             element = dynamic_cast<TplCustomPanel*>(owner->findComponent(t.name));
+        if (blank > 0)
+            if (const auto declarations = TagAttribute(written, QStringLiteral("style")))
+                s->inlineStyle = ParseInlineStyle(*declarations);
         if (element && !element->isDestroying()) {
             s->isElementRef = true;
             s->styleSource = element;
             m_label.NoteReference(element);
+        } else if (neutralLink) {
+            s->styleSource = nullptr;
         } else if (TplCustomPanel* tmpl = FindTemplate(t.name)) {
             s->styleSource = tmpl;
         } else if (neutralTag(t.name)) {
@@ -169,7 +184,9 @@ private:
         // Font sizes are relative to the enclosing span's, never inherited by resolution.
         TCascaded c;
         QString size;
-        if (s->styleSource) {
+        if (s->inlineStyle && !s->inlineStyle->fontSize().isEmpty()) {
+            size = s->inlineStyle->fontSize();
+        } else if (s->styleSource) {
             EvaluationStyleScopeIfFree scope(s->styleSource, sourceState(m_label, s->styleSource));
             if (ResolveCSS(s->styleSource, pcFontSize, 0, false, c)) size = c.fontSize;
         }
@@ -344,6 +361,7 @@ private:
     TplCustomLabel& m_label;
     TLabelText& m_out;
     TStyleTree* m_current = nullptr;
+    const QString* m_all = nullptr; // the whole text while it is parsed
     int m_textStart = 0, m_textLength = 0;
     bool m_lastBlank = false;
 };
@@ -364,6 +382,19 @@ bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropCh
     TCSSTextDecorations decorations;
     for (const TStyleTree* s = &span; s; s = s->parent) {
         if (declaredBy) *declaredBy = s;
+        bool ownDecoration = false;
+        if (s->inlineStyle) {
+            // The tag's own declarations come before its source's.
+            TCascaded c;
+            if (prop == pcTextDecoration) {
+                const TCSSTextDecorations d = s->inlineStyle->textDecoration();
+                decorations = decorations | d.without(ctdNone);
+                ownDecoration = !d.isEmpty();
+            } else if (s->inlineStyle->GetVal(prop, edge, c)) {
+                out = c;
+                return true;
+            }
+        }
         if (!s->parent) {
             const bool found = ResolveCSS(&label, prop, edge, true, out);
             if (prop == pcTextDecoration) {
@@ -382,7 +413,7 @@ bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropCh
         }
         if (prop == pcTextDecoration) {
             // Decorations of enclosing spans carry on into the text inside.
-            decorations = decorations | c.textDecoration;
+            if (!ownDecoration) decorations = decorations | c.textDecoration;
             continue;
         }
         if (found) {

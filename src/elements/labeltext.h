@@ -23,6 +23,7 @@ struct TStyleTree {
     TStyleTree* parent = nullptr;
     std::vector<std::unique_ptr<TStyleTree>> children;
     const TplCustomPanel* styleSource = nullptr; // none for the root: the label itself
+    std::unique_ptr<TStyle> inlineStyle;         // the tag's style attribute; before the source
     int firstChar = 0, endChar = 0;              // range of the plain text, end exclusive
     TCSSWhiteSpace whiteSpace = cwsNormal;
     bool isReplaced = false; // shows its source's picture instead of text

@@ -342,7 +342,7 @@ TEST(LabelText, SpansResolveThroughSourcesEnclosingSpansAndTheLabel) {
               "    end\n");
     TplLabel& label = *get<TplLabel>(doc, "L");
     const TLabelText t =
-        parse(label, "<u><s>a</s></u><b>b</b><a>c</a><p><i>d</i></p><tab>e</tab><nosuch>f</nosuch>");
+        parse(label, "<u><s>a</s></u><b>b</b><a href=\"#\">c</a><p><i>d</i></p><tab>e</tab><nosuch>f</nosuch>");
     ASSERT_EQ(t.plain.size(), 6);
     auto resolve = [&](const TStyleTree* span, TPropChoose prop, int edge = 0) {
         TCascaded c;
@@ -371,6 +371,48 @@ TEST(LabelText, SpansResolveThroughSourcesEnclosingSpansAndTheLabel) {
     // Margins are not inherited: the "i" inside "p" has none.
     TCascaded c;
     EXPECT_FALSE(ResolveSpanCSS(label, *at(3), pcMargin, 1, c));
+}
+
+// A tag's style attribute reaches the browser as written, so the editor
+// shows its declarations too, before those of the tag's template; an "a"
+// without an address is plain text in the browser.
+TEST(LabelText, StyleAttributesAndAnchorsWithoutAddress) {
+    TPageContainer doc;
+    load(doc, "    object L: TplLabel\n      Style.Color = 255\n    end\n");
+    TplLabel& label = *get<TplLabel>(doc, "L");
+    const TLabelText t = parse(label,
+                               "<p style=\"color:#00F; Font-Weight:bold\">a</p>"
+                               "<b style='font-weight:normal;font-size:20px'>b</b>"
+                               "<a href=\"x\" style=\"text-decoration:none;color:rgb(0,255,0)\">c</a>"
+                               "<a>d</a>"
+                               "<span style=\"color:nonsense;font-family:Georgia;white-space:nowrap\">e</span>"
+                               "<i style=\"background:rgba(255,0,0,0.5) !important\">f</i>");
+    ASSERT_EQ(t.plain.size(), 6);
+    auto at = [&](int i) { return t.charSpans[std::size_t(i)]; };
+    auto resolve = [&](int i, TPropChoose prop) {
+        TCascaded c;
+        EXPECT_TRUE(ResolveSpanCSS(label, *at(i), prop, 0, c)) << i << " " << int(prop);
+        return c;
+    };
+    EXPECT_EQ(resolve(0, pcColor).color, Blue);
+    EXPECT_EQ(resolve(0, pcFontWeight).fontWeight, cfwBold);
+    EXPECT_TRUE(at(0)->isBlock); // the "p" template still gives the rest
+    EXPECT_EQ(resolve(1, pcFontWeight).fontWeight, cfwNormal);
+    EXPECT_FLOAT_EQ(at(1)->fontSizePx, 20);
+    EXPECT_EQ(resolve(2, pcColor).color, TCSSColor(0x00FF00));
+    auto decorations = [&](int i) {
+        TCascaded d;
+        ResolveSpanCSS(label, *at(i), pcTextDecoration, 0, d);
+        return d.textDecoration;
+    };
+    EXPECT_FALSE(decorations(2).contains(ctdUnderline));
+    // The bare "a" looks like the label's text: its colour, no underline.
+    EXPECT_EQ(resolve(3, pcColor).color, Red);
+    EXPECT_FALSE(decorations(3).contains(ctdUnderline));
+    EXPECT_EQ(resolve(4, pcColor).color, Red); // an invalid value is passed over
+    EXPECT_EQ(resolve(4, pcFontFamily).fontFamily, QStringLiteral("Georgia"));
+    EXPECT_EQ(resolve(4, pcWhiteSpace).whiteSpace, cwsNowrap);
+    EXPECT_EQ(resolve(5, pcBackgroundColor).color, TCSSColor(0x7F0000FF)); // alpha 128 of 255
 }
 
 // ---- elements a label names
