@@ -1,6 +1,7 @@
 #include "elements/plpagecontrol.h"
 
 #include "documents/pagecontainer.h"
+#include "elements/pllink.h"
 
 
 #include <algorithm>
@@ -197,6 +198,15 @@ void TplPageControl::loaded() {
         m_pendingActive.clear();
     }
     for (TplPage* p : m_pages) p->setVisible(p == m_active);
+    // The page's script makes the last link of the first shown page (in
+    // document order, without a range) the one that showed it: the editor
+    // starts from the same one.
+    if (m_dynamicNavigation) {
+        const std::vector<TplCustomPanel*> links = m_links;
+        for (TplCustomPanel* l : links)
+            if (auto* link = dynamic_cast<TplLink*>(l); link && link->linkPage() == initiallySelected() && !link->pageRange())
+                moveLinkToEnd(l);
+    }
     // Links read before the control computed their state without its page.
     refreshLinks();
 }

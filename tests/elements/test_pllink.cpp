@@ -926,3 +926,18 @@ TEST(Templates, ResourceReadsWithoutErrors) {
     load(frame, file.readAll());
     EXPECT_NE(frame.findComponent(QStringLiteral("plStyleSheet1")), nullptr);
 }
+
+// After loading, a script-switched page control's link of the shown page
+// looks down, as the browser shows it once the page has loaded.
+TEST(LinkPages, ScriptSwitchedTabOfTheShownPageIsDownAfterLoading) {
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"), errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    auto state = [&](const char* name) {
+        auto* e = dynamic_cast<TplCustomPanel*>(doc.findComponent(QString::fromLatin1(name)));
+        return e ? int(e->state()) : -1;
+    };
+    EXPECT_EQ(state("Tab1"), int(hsDown));
+    EXPECT_EQ(state("Tab2"), int(hsNormal));
+}
