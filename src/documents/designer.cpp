@@ -303,6 +303,15 @@ void TMySiz::mouseDown(QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers m
     }
     TplCustomPanel* e = ElementAt(*main, p);
     if (!e || !designTime(*e)) return;
+    // An element's own buttons (a style sheet's title bar) act on release.
+    if (button == Qt::LeftButton && !(mods & (Qt::ShiftModifier | Qt::AltModifier)))
+        if (const int b = e->DesignButtonAt(p - VisualRect(*e).topLeft())) {
+            if (!isSelected(e)) select(e, false, true);
+            m_buttonOf = e;
+            m_button = b;
+            e->SetDesignButtonPressed(b);
+            return;
+        }
     if (mods & Qt::ShiftModifier) {
         if (isSelected(e))
             deselect(e);
@@ -382,6 +391,11 @@ void TMySiz::updateDrag(QPoint p, Qt::KeyboardModifiers mods) {
 }
 
 void TMySiz::mouseMove(QPoint p, Qt::KeyboardModifiers mods) {
+    if (m_buttonOf) {
+        const bool over = m_buttonOf->DesignButtonAt(p - VisualRect(*m_buttonOf).topLeft()) == m_button;
+        m_buttonOf->SetDesignButtonPressed(over ? m_button : 0);
+        return;
+    }
     if (m_drag.active) updateDrag(p, mods);
 }
 
@@ -389,6 +403,22 @@ void TMySiz::mouseUp(QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers mod
     if (button == Qt::RightButton) {
         cancelDrag();
         m_host->contextMenu(p);
+        return;
+    }
+    if (m_buttonOf && button == Qt::LeftButton) {
+        TplCustomPanel* e = m_buttonOf;
+        const int b = m_button;
+        m_buttonOf = nullptr;
+        m_button = 0;
+        e->SetDesignButtonPressed(0);
+        if (e->DesignButtonAt(p - VisualRect(*e).topLeft()) != b) return;
+        try {
+            const QString caption = e->DesignButtonClicked(b);
+            if (!caption.isEmpty()) m_session.recordChange(caption);
+        } catch (const PlError& error) {
+            m_session.host().showError(error.text());
+        }
+        changed();
         return;
     }
     if (!m_drag.active || button != Qt::LeftButton) return;
@@ -457,6 +487,9 @@ void TMySiz::insertElement(const QRect& band, TplCustomPanel* container) {
 }
 
 void TMySiz::cancelDrag() {
+    if (m_buttonOf) m_buttonOf->SetDesignButtonPressed(0);
+    m_buttonOf = nullptr;
+    m_button = 0;
     if (!m_drag.active) return;
     m_drag = TDragView();
     m_dragContainer = nullptr;

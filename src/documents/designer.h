@@ -124,6 +124,8 @@ private:
     QRect m_limits;
     TplCustomPanel* m_dragContainer = nullptr; // band container or the moved elements' parent
     std::vector<QRect> m_startBoxes;           // parent coordinates
+    TplCustomPanel* m_buttonOf = nullptr;      // an element's own designer button, pressed
+    int m_button = 0;
     bool m_leftStart = false;
     bool m_movedByKey = false;
     TFindRequest m_lastFind;

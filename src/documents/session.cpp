@@ -111,6 +111,9 @@ bool TDocumentSession::open(const QString& path, bool asNew) {
         openWindowNames().insert(m_doc->name());
     }
     if (asNew) m_doc->setFileName(QString());
+    // An opened document shows its style sheets as glyphs.
+    for (TControlBase* c : m_doc->components())
+        if (auto* sheet = dynamic_cast<TplStyleSheet*>(c)) sheet->setExpanded(false);
     m_designer->restoreByNames(selected);
     resetHistory();
     if (errors.lineCount() > 0)

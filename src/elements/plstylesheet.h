@@ -33,6 +33,18 @@ public:
     void writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const override;
     void loaded() override;
     bool EffectsMayRaster() const override { return false; }
+    void setBounds(int left, int top, int width, int height) override;
+    bool LaysOutChildren() const override { return m_expanded; }
+    bool ShowsWhileDesigning() const override { return true; }
+    bool ShowsChildren() const override { return m_expanded; }
+    void PaintContent(QPainter& p) override;
+    bool HitTest(QPoint point) override;
+    int DesignButtonAt(QPoint point) const override;
+    void SetDesignButtonPressed(int button) override;
+    QString DesignButtonClicked(int button) override;
+
+    // The title bar's buttons, and the collapsed glyph.
+    enum DesignButton { dbNone, dbCollapse, dbAddLabel, dbAddLink, dbExpand };
 
     static constexpr int GlyphSize = 28;
     static constexpr int TitleBarHeight = 27;
@@ -42,6 +54,7 @@ protected:
 
 private:
     bool m_expanded = true, m_fromFrame = false;
+    int m_pressed = dbNone;
     int m_vertPosition = 0, m_horzPosition = 0;
     QSize m_expandedSize{100, 100};
 };

@@ -432,7 +432,7 @@ void paintBelow(TplCustomPanel& e, QPainter& p, const QRect& rect) {
     for (TControlBase* child : parent->children()) {
         if (child == &e) break;
         auto* s = asElementOf(child);
-        if (!s || !s->visible() || !VisualRect(*s).intersects(rect)) continue;
+        if (!s || !ShownNow(*s) || !VisualRect(*s).intersects(rect)) continue;
         PaintWindowTree(*s, p, parentRect & rect);
     }
 }
@@ -471,6 +471,10 @@ QRect VisualRect(const TplCustomPanel& e) {
 
 bool Designing() {
     return !TplCustomPanel::liveMode();
+}
+
+bool ShownNow(const TplCustomPanel& e) {
+    return e.visible() || (e.ShowsWhileDesigning() && Designing());
 }
 
 bool PaintedAsLayer(const TplCustomPanel& e) {
@@ -699,7 +703,7 @@ void PaintWindow(TplCustomPanel& e, QPainter& p) {
 }
 
 void PaintWindowTree(TplCustomPanel& e, QPainter& p, const QRect& clip) {
-    if (!e.visible()) return;
+    if (!ShownNow(e)) return;
     const TPaintCaches* existing = e.paintCaches();
     Render(e, existing ? existing->extraHeight : 0);
     const TPaintCaches& c = *e.paintCaches();
@@ -720,6 +724,7 @@ void PaintWindowTree(TplCustomPanel& e, QPainter& p, const QRect& clip) {
         const QRect viewport(content.topLeft() + QPoint(s.h, s.v), QSize(s.viewW, s.viewH));
         inner &= viewport.translated(VisualRect(e).topLeft());
     }
+    if (!e.ShowsChildren()) return;
     for (TControlBase* child : e.children())
         if (auto* ce = asElementOf(child)) PaintWindowTree(*ce, p, inner);
 }
@@ -812,9 +817,9 @@ bool BaseHitTest(TplCustomPanel& e, QPoint point) {
 
 namespace {
 TplCustomPanel* hitIn(TplCustomPanel& e, QPoint local) {
-    if (!e.visible() || !e.ClientRect().contains(local)) return nullptr;
+    if (!ShownNow(e) || !e.ClientRect().contains(local)) return nullptr;
     const auto& kids = e.children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    for (auto it = kids.rbegin(); it != kids.rend() && e.ShowsChildren(); ++it)
         if (auto* c = asElementOf(*it))
             if (TplCustomPanel* hit = hitIn(*c, local - QPoint(c->left(), c->top()))) return hit;
     return e.HitTest(local) ? &e : nullptr;

@@ -55,6 +55,8 @@ bool PaintedAsLayer(const TplCustomPanel& e);
 // In the designer with test mode off: design-time decorations are drawn and
 // hidden elements show a placeholder.
 bool Designing();
+// Visible, or shown in the designer only (style sheets while designing).
+bool ShownNow(const TplCustomPanel& e);
 
 // Brings the element's caches up to date. `extraHeight` enlarges the visual
 // rectangle downwards; `wantLayer` also renders the element's own layer.

@@ -297,6 +297,17 @@ public:
     virtual void HoverMoved() {}
     virtual int StackKey(int index, int siblingCount) const;
     virtual void PaintOverlay(QPoint, QImage&, QRect) {}
+    // Shown in the designer although it is not part of the page (style sheets).
+    virtual bool ShowsWhileDesigning() const { return false; }
+    // Whether its children are drawn and take the mouse (a collapsed style sheet's do not).
+    virtual bool ShowsChildren() const { return true; }
+    // Buttons the element draws for the designer: the one at `point` (its
+    // own coordinates; 0 = none), shown pressed or not, and its action when
+    // released over the button it was pressed on. Returns the caption of the
+    // change for undo, empty when nothing changed.
+    virtual int DesignButtonAt(QPoint /*point*/) const { return 0; }
+    virtual void SetDesignButtonPressed(int /*button*/) {}
+    virtual QString DesignButtonClicked(int /*button*/) { return QString(); }
     virtual bool HasScrollingBackground() const;
     virtual void AdjustMargin(int& /*margin*/, int /*edge*/) const {}
     virtual void InvalidateScrollBars() { ++m_repaints; }

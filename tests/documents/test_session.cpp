@@ -13,6 +13,7 @@
 #include "elements/plstylesheet.h"
 #include "generator/warnings.h"
 #include "model/messages.h"
+#include "model/painting.h"
 
 #include <QDir>
 #include <QFile>
@@ -1296,4 +1297,53 @@ TEST_F(Session, SaveAsTemplateWritesDocumentAndPreviewAndKeepsTheHistory) {
     EXPECT_FALSE(session->saveAsTemplate(QStringLiteral("../Escape"), dir.path()));
     EXPECT_FALSE(host.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Escape.dfm"))));
+}
+
+// A style sheet in the designer: collapsed to its glyph once the document is
+// opened, drawn only while designing, and worked through its own buttons,
+// which act when released over the button they were pressed on.
+TEST_F(Designer, StyleSheetsShowAsGlyphOrPanelAndWorkThroughTheirButtons) {
+    auto* made = add<TplStyleSheet>(page(), "Sheet", QRect(300, 20, 200, 150));
+    ASSERT_TRUE(made->expanded());
+    startOver();
+    auto* sheet = dynamic_cast<TplStyleSheet*>(find("Sheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->expanded());
+    EXPECT_EQ(sheet->boundsRect(), QRect(300, 20, 28, 28));
+    // A collapsed sheet is held at its glyph size.
+    sheet->setBounds(300, 20, 120, 90);
+    EXPECT_EQ(sheet->boundsRect().size(), QSize(28, 28));
+
+    const QRgb face = QImage(RenderTree(*page())).pixel(302, 45);
+    EXPECT_NE(face, qRgb(255, 255, 255)) << "the glyph's ground is drawn while designing";
+    TplCustomPanel::setLiveMode(true);
+    DropCachedLooks(doc().components());
+    EXPECT_EQ(QImage(RenderTree(*page())).pixel(302, 45), qRgb(255, 255, 255)) << "not page content";
+    TplCustomPanel::setLiveMode(false);
+    DropCachedLooks(doc().components());
+
+    // The glyph expands the sheet to its earlier size.
+    designer().mouseDown({310, 30}, Qt::LeftButton, Qt::NoModifier);
+    designer().mouseUp({310, 30}, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(sheet->expanded());
+    EXPECT_EQ(sheet->boundsRect(), QRect(300, 20, 200, 150));
+    EXPECT_EQ(session->history().undoCaption(), QStringLiteral("Expand Style Sheet"));
+    // The blue plus adds a link at the top.
+    designer().mouseDown({364, 30}, Qt::LeftButton, Qt::NoModifier);
+    designer().mouseUp({364, 30}, Qt::LeftButton, Qt::NoModifier);
+    TplCustomPanel* link = find("Link1");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->parent(), sheet);
+    EXPECT_EQ(link->align(), alTop);
+    // Pressed on collapse but released elsewhere: nothing happens.
+    const std::size_t steps = session->history().undoList().size();
+    designer().mouseDown({312, 30}, Qt::LeftButton, Qt::NoModifier);
+    designer().mouseMove({340, 100}, Qt::NoModifier);
+    designer().mouseUp({340, 100}, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(sheet->expanded());
+    EXPECT_EQ(session->history().undoList().size(), steps);
+    designer().mouseDown({312, 30}, Qt::LeftButton, Qt::NoModifier);
+    designer().mouseUp({312, 30}, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(sheet->expanded());
+    EXPECT_EQ(session->history().undoCaption(), QStringLiteral("Collapse Style Sheet"));
 }
