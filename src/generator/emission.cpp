@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
 namespace pl {
 
@@ -27,6 +29,22 @@ QString keyword(const QString& ident) {
     }
     if (ident == QLatin1String("clsDisk")) return QStringLiteral("disc");
     return out;
+}
+
+bool oneOf(const QString& tag, std::initializer_list<const char*> tags) {
+    return std::any_of(tags.begin(), tags.end(), [&](const char* t) { return tag == QLatin1String(t); });
+}
+
+// Tags the browser never gives content or an end tag (beyond input and img,
+// which are written on their own).
+bool voidTag(const QString& tag) {
+    return oneOf(tag, {"embed", "bgsound"});
+}
+
+// HTML disables form controls only; on any other tag the attribute does
+// nothing (a check box's own input carries it).
+bool takesDisabled(const QString& tag) {
+    return oneOf(tag, {"input", "button", "select", "textarea"});
 }
 
 QString length(const QString& v) {
@@ -409,8 +427,14 @@ struct PageWriter {
                 inlineUsed.insert(e);
                 inlineOrder.push_back(e);
             }
-            out += QLatin1Char('<') + t + attrs + (tag.empty ? QStringLiteral("/>") : QStringLiteral(">"));
-            if (!tag.empty) open.push_back({tag.name, t});
+            out += QLatin1Char('<') + t + attrs + QLatin1Char('>');
+            // An empty-element tag is closed at once, as the editor lays it
+            // out: HTML ignores "/>" on these tags and would keep the element
+            // open over the text after it.
+            if (tag.empty)
+                out += QStringLiteral("</") + t + QLatin1Char('>');
+            else
+                open.push_back({tag.name, t});
         }
         out.remove(QChar(2));
         return out;
@@ -564,7 +588,8 @@ struct PageWriter {
         if (down) attrs += QStringLiteral(" down=\"true\"");
         if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
         if (link && tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Text")))) + QLatin1Char('"');
-        if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) attrs += QStringLiteral(" disabled=\"disabled\"");
+        if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False")) && takesDisabled(tag))
+            attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Tooltip")))) + QLatin1Char('"');
         if (!IdOnInnerInput(n)) attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
         attrs += n.attrs;
@@ -579,16 +604,23 @@ struct PageWriter {
             out += indent + QLatin1Char('<') + tag + attrs + QStringLiteral("/>") + nl;
             return;
         }
-        out += indent + QLatin1Char('<') + tag + attrs + QLatin1Char('>');
+        // Void tags take no end tag: what would lie inside follows them, as the
+        // browser places it anyway.
+        const bool endless = voidTag(tag);
+        out +=
+            indent + QLatin1Char('<') + tag + attrs + (endless ? QStringLiteral("/>") : QStringLiteral(">"));
         if (isBody) out += QStringLiteral("%BODYSTART%");
         out += fillBoxes(n);
         out += minWidthHolder;
         QString inner;
         if (!frame) // a framed page's content is its own file
             for (const auto& c : n.children) element(*c, depth + 1, inner);
-        if (!inner.isEmpty()) out += nl + inner + indent;
+        if (!inner.isEmpty()) out += nl + inner + (endless ? QString() : indent);
         out += textContent(n);
-        out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+        if (!endless)
+            out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+        else if (inner.isEmpty())
+            out += nl;
     }
 
     // What a label or link shows: its text between what its style puts
