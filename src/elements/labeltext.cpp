@@ -111,6 +111,7 @@ private:
         return false;
     }
 
+  public:
     // HTML's inline tags without a look of their own: the browser shows
     // their text as the text around it.
     static bool neutralTag(const QString& name) {
@@ -121,6 +122,7 @@ private:
         return names.contains(name);
     }
 
+  private:
     void tag(const TTagScan& scanned) {
         // A tag with attributes ("p style=...") is the tag its first word
         // names, as the browser reads it in the page; the attributes are the
@@ -367,6 +369,10 @@ private:
 };
 
 } // namespace
+
+bool IsKnownTextTag(const QString& name) {
+    return name == QLatin1String("br") || FindTemplate(name) || Parser::neutralTag(name);
+}
 
 TLabelText ParseLabelText(TplCustomLabel& label) {
     label.ForgetReferences(); // the text names what it names now

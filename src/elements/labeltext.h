@@ -58,6 +58,11 @@ struct TLabelText {
     std::vector<std::pair<int, int>> charTrack;
 };
 
+// Whether a tag name (lower case, without attributes) is one the label text
+// knows without a document element of that name: "br", a template or an
+// inline tag without a look of its own. Other names show struck through.
+bool IsKnownTextTag(const QString& name);
+
 // Parses the label's text (with what its style and kind put around it).
 TLabelText ParseLabelText(TplCustomLabel& label);
 

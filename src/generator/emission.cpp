@@ -1,5 +1,6 @@
 #include "generator/emission.h"
 
+#include "elements/labeltext.h"
 #include "elements/markup.h"
 #include "generator/formemit.h"
 #include "generator/htmltext.h"
@@ -8,6 +9,7 @@
 #include "model/cssvalues.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -159,6 +161,7 @@ struct PageWriter {
     QHash<const GenNode*, int> growth = {};
     QStringList currentPages = {};         // the shown page and the pages around it
     QSet<const GenNode*> inlineUsed = {}; // elements named in label texts of this file
+    QSet<QString> warnedTags = {};        // "label\ntag" warned about
     std::vector<const GenNode*> inlineOrder = {}; // the same, as first named (rules come in this order)
     QSet<const GenNode*> withClassRules = {};
     QSet<const GenNode*> downs = {}; // links down in this file, with the items of the menus they sit in
@@ -253,6 +256,18 @@ struct PageWriter {
             };
             const int w = size(QStringLiteral("Width"), n.width);
             const int h = size(QStringLiteral("Height"), n.height) + growth.value(&n);
+            // A frame is a replaced element: between two anchors it keeps its
+            // default size unless told to take what the anchors leave.
+            if (iframe && !n.autoWidth && n.aLeft && n.aRight) {
+                const GenNode* p = n.layoutParent();
+                const int room = p ? (p->width - p->clientRight) - p->clientLeft : 0;
+                d << QStringLiteral("width:calc(100% - %1px)").arg(room - w);
+            }
+            if (iframe && !n.autoHeight && n.aTop && n.aBottom) {
+                const GenNode* p = n.layoutParent();
+                const int room = p ? (p->height - p->clientBottom) - p->clientTop : 0;
+                d << QStringLiteral("height:calc(100% - %1px)").arg(room - h);
+            }
             if (!n.autoWidth && !(n.aLeft && n.aRight)) {
                 d << QStringLiteral("width:%1px").arg(w);
                 if (w < 0)
@@ -374,6 +389,20 @@ struct PageWriter {
         return out;
     }
 
+    // A tag that is neither an element of the document nor one the label
+    // text knows shows struck through in the editor: once per label and name.
+    void warnUnknownTag(const GenNode& label, const QString& tagName) {
+        QString name = tagName.trimmed();
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        if (const qsizetype blank = name.indexOf(space); blank > 0) name = name.left(blank);
+        while (name.endsWith(QLatin1Char('/'))) name.chop(1);
+        if (name.isEmpty() || name.startsWith(QLatin1Char('!')) || IsKnownTextTag(name) || !run.warnings) return;
+        const QString key = label.name + QLatin1Char('\n') + name;
+        if (warnedTags.contains(key)) return;
+        warnedTags.insert(key);
+        run.warnings->addWarning(label.name, QStringLiteral("names no element and no known tag in <%1>; the editor shows its text struck through.").arg(name));
+    }
+
     // Label text with the tags that name document elements written as
     // those elements' tags, carrying their classes and link attributes.
     QString convertContent(const GenNode& label, const QString& text) {
@@ -398,6 +427,7 @@ struct PageWriter {
             if (!found) break;
             const GenNode* e = label.findNoCase(tag.name);
             if (!e || !e->className.startsWith(QLatin1String("Tpl"))) {
+                warnUnknownTag(label, tag.name);
                 out += blanked.mid(tag.namePos - (tag.closing ? 2 : 1), cursor - tag.namePos + (tag.closing ? 2 : 1));
                 continue;
             }
@@ -413,9 +443,11 @@ struct PageWriter {
             QString t = IsLinkKind(*e) ? LinkTag(*e) : QStringLiteral("div");
             if (t == QLatin1String("div")) t = QStringLiteral("span");
             if (t == QLatin1String("input")) t = QStringLiteral("button");
-            if (IsLinkKind(*e) && insideLink()) t = QStringLiteral("span");
+            // A link inside a link cannot act; one drawn as a box keeps its click.
+            const bool nestedLink = IsLinkKind(*e) && insideLink();
+            if (nestedLink) t = QStringLiteral("span");
             QString attrs;
-            if (IsLinkKind(*e) && t != QLatin1String("span")) attrs += LinkAttributes(*e, t, currentPages);
+            if (IsLinkKind(*e) && !nestedLink) attrs += LinkAttributes(*e, t, currentPages);
             const QString b = base(*e);
             if (!b.isEmpty()) {
                 attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm");

@@ -289,3 +289,52 @@ TEST(PageText, FilesNotWrittenAreWarningsAndNamedByNoPage) {
     EXPECT_FALSE(page.contains("Gone")) << page.toStdString();
     for (const QString& file : r.files) EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
+
+// A tag that names no element and no tag the label text knows is listed,
+// once per label and name; known tags, elements, comments and attributes are not.
+TEST(PageText, UnknownTagsInLabelTextAreWarnings) {
+    QTemporaryDir dir;
+    const QByteArray label =
+        "    object Note: TplLabel\r\n      Left = 10\r\n      Top = 40\r\n      Width = 300\r\n      Height = 40\r\n"
+        "      AutoSizeXY = asNone\r\n"
+        "      Text = '<nosuch>a</nosuch> <nosuch/> <b>b</b> <span class=\"x\">c</span> <go/> <!-- <zzz> --> "
+        "<Weird attr=1>d</weird> <br/> <a href=\"#\">e</a>'\r\n    end\r\n";
+    const Generated g = generate(document(linkElement("Go", "") + label), dir.path());
+    QStringList struck;
+    for (const QString& line : g.result.warnings.lines())
+        if (line.contains(QLatin1String("struck through"))) struck << line;
+    ASSERT_EQ(struck.size(), 2) << struck.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(struck[0].startsWith(QLatin1String("Note")) && struck[0].contains(QLatin1String("<nosuch>")));
+    EXPECT_TRUE(struck[1].contains(QLatin1String("<weird>")));
+}
+
+// A link drawn as a box and named in label text still goes where it leads.
+TEST(PageText, BoxLinksNamedInLabelTextKeepTheirClick) {
+    QTemporaryDir dir;
+    const QByteArray label =
+        "    object Note: TplLabel\r\n      Left = 10\r\n      Top = 40\r\n      Width = 300\r\n      Height = 40\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'see <Go>there</Go>'\r\n    end\r\n";
+    const Generated g =
+        generate(document(linkElement("Go", "      Layout = ltText\r\n      Link = 'next.html'\r\n") + label), dir.path());
+    const qsizetype at = g.page.indexOf("see <span");
+    ASSERT_GE(at, 0) << g.page.toStdString();
+    const QByteArray tag = g.page.mid(at, g.page.indexOf('>', at) - at);
+    EXPECT_TRUE(tag.contains("onclick=") && tag.contains("next.html")) << tag.toStdString();
+}
+
+// A frame between two anchors takes the room they leave (an iframe keeps
+// 300 x 150 otherwise): the parent's client size less both offsets, margins
+// and border.
+TEST(PageText, FramesBetweenAnchorsTakeTheRoomLeft) {
+    QTemporaryDir dir;
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/framed-anchored.dfm"), errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    GenerationOptions o;
+    o.outputFolder = dir.path();
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray page = bytes(r.mainPage);
+    EXPECT_TRUE(page.contains("width:calc(100% - 30px);height:calc(100% - 40px)")) << page.toStdString();
+}
