@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include "cli/buildrecord.h"
+#include <QDir>
+#include "platform/inputfiles.h"
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -140,13 +144,44 @@ int cmdBuild(const ParsedArgs& a) {
     if (a.has("output") && options.outputFolder.isEmpty())
         return usageError("build", QStringLiteral("option '--output' needs a folder"));
     const QString docPath = a.operands[0];
+    // A build whose every input is as the last one's: its files stand, say what it said.
+    const QString optionText = QStringLiteral("%1|%2|%3")
+                                   .arg(options.compact ? 1 : 0)
+                                   .arg(a.has("css3") ? 1 : 0)
+                                   .arg(options.outputFolder.isEmpty() ? QString() : QDir(options.outputFolder).absolutePath());
+    QByteArray docBytes;
+    QString why;
+    std::uint32_t key = 0;
+    if (readAll(docPath, docBytes, why)) {
+        key = BuildKey(docPath, docBytes, optionText);
+        if (const std::optional<BuildRecord> kept = UnchangedBuild(key, docPath, optionText)) {
+            for (const QString& line : kept->errLines) err(line);
+            out(kept->outLine);
+            return 0;
+        }
+    }
+    BuildRecord record;
+    record.key = key;
+    auto say = [&](const QString& line) {
+        record.errLines << line;
+        err(line);
+    };
     TPageContainer doc;
     TWarnings errors;
-    if (!loadDocument(docPath, doc, errors)) return Failed;
+    RecordInputFiles(true);
+    if (!loadDocument(docPath, doc, errors, true)) {
+        RecordInputFiles(false);
+        return Failed;
+    }
+    if (errors.lineCount() > 0) {
+        say(msg("READERRORCOUNT", {QString::number(errors.lineCount()), docPath}));
+        for (const QString& line : errors.lines()) say(line);
+    }
     const GenerationResult r = Generate(doc, options);
+    RecordInputFiles(false);
     // Said every time: a document may name a folder of its own.
-    if (!r.outputFolder.isEmpty()) err(QStringLiteral("Output folder: %1").arg(r.outputFolder));
-    for (const QString& w : r.warnings.lines()) err(w);
+    if (!r.outputFolder.isEmpty()) say(QStringLiteral("Output folder: %1").arg(r.outputFolder));
+    for (const QString& w : r.warnings.lines()) say(w);
     if (!r.ok) {
         err(r.error);
         return Failed;
@@ -156,6 +191,12 @@ int cmdBuild(const ParsedArgs& a) {
         return Failed;
     }
     out(r.mainPage);
+    if (key) {
+        record.outLine = r.mainPage;
+        record.inputs = RecordedInputFiles();
+        record.outputs = r.files;
+        RememberBuild(record, docPath, optionText);
+    }
     return 0;
 }
 

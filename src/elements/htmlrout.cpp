@@ -1,4 +1,5 @@
 #include "elements/htmlrout.h"
+#include "platform/inputfiles.h"
 
 #include "model/messages.h"
 #include "platform/savefile.h"
@@ -293,6 +294,7 @@ bool ResolveInside(const QString& folder, const QString& relativeName, QString& 
 // Files
 
 QByteArray ReadWholeFile(const QString& name) {
+    NoteInputFile(name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw PlError(QStringLiteral("Cannot read %1: %2").arg(name, file.errorString()));
@@ -303,6 +305,7 @@ QByteArray ReadWholeFile(const QString& name) {
 }
 
 bool ReadWholeFile(const QString& name, QByteArray& bytes) {
+    NoteInputFile(name);
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray read = file.readAll();

@@ -1,4 +1,5 @@
 #include "elements/plfile.h"
+#include "platform/inputfiles.h"
 
 #include "model/messages.h"
 
@@ -28,11 +29,17 @@ void TplFile::setFileName(const QString& path) { m_fileName = path; }
 QString TplFile::absoluteFileName() const {
     QString path = m_fileName;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+    if (path.isEmpty()) return path;
+    if (QFileInfo(path).isAbsolute()) {
+        NoteInputFile(path);
+        return path;
+    }
     // Relative names are kept as read and resolved when used: the document's
     // folder is known only once it is loaded.
     const QString folder = documentFolder();
-    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(path);
+    const QString full = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(path);
+    NoteInputFile(full);
+    return full;
 }
 
 QString TplFile::storedFileName() const {

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDataStream>
 #include <QFileInfo>
 #include <QDirIterator>
 #include <QHash>
@@ -157,6 +158,7 @@ struct Run {
     QByteArray libraryText;
     std::map<QString, SheetRules> sheets; // by style sheet file name, written once all pages are
     QSet<QString> contentFiles;           // files the image sink named in this run
+    QStringList pagePaths;                // record paths of the pages of this run, in order
 };
 Run* g_run = nullptr;
 
@@ -474,6 +476,7 @@ void writePages(Run& run, GenNode& n) {
     }
     // A page whose inputs are as when its files were written keeps them.
     const QString recordPath = run.folder + n.fileName;
+    run.pagePaths << recordPath;
     QByteArray extra = (cssName + QLatin1Char('\n') + run.library).toUtf8();
     extra += run.compact ? '1' : '0';
     const std::uint32_t key = run.keys->key(body, n, Crc32(extra, Crc32(run.libraryText)));
@@ -585,6 +588,59 @@ void writeContentIndex(const Run& r, const QSet<QString>& contentFiles) {
     WriteGeneratedFile(r.folder + QLatin1String(ContentIndexName), out);
 }
 
+// What each page of the folder was built from, so that a new process keeps
+// the pages whose inputs did not change without building their text: the
+// records of this process, in a binary file beside the pages.
+const char* const PageIndexName = ".pageloom-pages";
+constexpr quint32 PageIndexMagic = 0x504C5047; // "PLPG"
+constexpr quint32 PageIndexVersion = 1;
+
+void readPageIndex(const QString& folder) {
+    QFile f(folder + QLatin1String(PageIndexName));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QDataStream in(&f);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0, version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != PageIndexMagic || version != PageIndexVersion) return;
+    QHash<QString, PageRecord> read;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        QString name;
+        PageRecord r;
+        quint32 key = 0, crc = 0;
+        in >> name >> key >> crc >> r.cssName >> r.gif >> r.warnings >> r.rules.fixed;
+        for (QStringList& state : r.rules.states) in >> state;
+        r.key = key;
+        r.pageCrc = crc;
+        QString full;
+        // Only pages inside the folder; a damaged index counts for nothing.
+        if (in.status() == QDataStream::Ok && insideFolder(folder, name, full)) read.insert(full, std::move(r));
+    }
+    if (in.status() != QDataStream::Ok) return;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        if (!pageRecords().contains(it.key())) pageRecords().insert(it.key(), it.value());
+}
+
+void writePageIndex(const Run& r, const QStringList& pages) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    QStringList present;
+    for (const QString& p : pages)
+        if (pageRecords().contains(p) && p.startsWith(r.folder)) present << p;
+    s << PageIndexMagic << PageIndexVersion << quint32(present.size());
+    for (const QString& p : present) {
+        const PageRecord& rec = pageRecords()[p];
+        s << p.mid(r.folder.size()) << quint32(rec.key) << quint32(rec.pageCrc) << rec.cssName << rec.gif << rec.warnings
+          << rec.rules.fixed;
+        for (const QStringList& state : rec.rules.states) s << state;
+    }
+    QFile current(r.folder + QLatin1String(PageIndexName));
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == out) return; // nothing new: no write
+    current.close();
+    WriteGeneratedFile(r.folder + QLatin1String(PageIndexName), out);
+}
+
 void seedCache(const QString& folder) {
     QSet<QString> known;
     for (const TSaveBinItem& e : cache().byKey) known.insert(e.path);
@@ -608,6 +664,8 @@ void seedCache(const QString& folder) {
 }
 
 } // namespace
+
+void ForgetPageRecords() { pageRecords().clear(); }
 
 bool WriteGeneratedFile(const QString& path, const QByteArray& bytes, QString* error) {
     // One sync of the folder at the end of the run makes the batch durable.
@@ -660,6 +718,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         if (options.outputFolder.isEmpty())
             QFile::setPermissions(PreviewBaseFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         seedCache(run.folder);
+        readPageIndex(run.folder);
         run.libraryText = scriptLibrary();
         g_run = &run;
         struct Uninstall {
@@ -693,6 +752,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
                 break;
             }
         writeContentIndex(run, run.contentFiles);
+        writePageIndex(run, run.pagePaths);
         result.ok = true;
     } catch (const std::exception& e) {
         const auto* pe = dynamic_cast<const PlError*>(&e);

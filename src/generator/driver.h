@@ -32,6 +32,10 @@ struct GenerationResult {
 
 GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options = {});
 
+// Drops what this process remembers of the pages it built, as a new process
+// starts: the output folder's page index is all a later run has then.
+void ForgetPageRecords();
+
 // The per-user folder previews go to ("PAGELOOM_" + page name below it).
 QString PreviewBaseFolder();
 

@@ -1,4 +1,5 @@
 #include "model/style.h"
+#include "platform/inputfiles.h"
 
 #include <new>
 #include "platform/codecs.h"
@@ -297,10 +298,15 @@ QString TLocationImage::absolutePath() const {
     if (m_path.isEmpty()) return QString();
     QString path = m_path;
     path.replace(QLatin1Char('\\'), QLatin1Char('/')); // stored paths may use Windows separators
-    if (QFileInfo(path).isAbsolute()) return path;
+    if (QFileInfo(path).isAbsolute()) {
+        NoteInputFile(path);
+        return path;
+    }
     const TplCustomPanel* owner = m_style ? m_style->ownerElement() : nullptr;
     const QString folder = owner ? owner->documentFolder() : QString();
-    return QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(path);
+    const QString full = QDir(folder.isEmpty() ? QDir::currentPath() : folder).filePath(path);
+    NoteInputFile(full);
+    return full;
 }
 
 QByteArray TLocationImage::fileBytes() const {

@@ -257,10 +257,66 @@ TEST(Cli, ASecondBuildProcessKeepsUnchangedImages) {
     const QString image = site + S("/Box_nm.png");
     const QDateTime first = QFileInfo(image).lastModified();
     ASSERT_TRUE(first.isValid());
+    // Another document (the window's size changed), the same image: it stays.
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray text = f.readAll();
+    text.replace("Width = 200\r\n  Height = 100\r\n  object", "Width = 210\r\n  Height = 100\r\n  object");
+    f.resize(0);
+    f.write(text);
+    f.close();
     ASSERT_EQ(pageloom({S("build"), doc, S("-o"), site}, headless(dir.path())).code, 0);
     EXPECT_EQ(QFileInfo(image).lastModified(), first);
     // A changed image is written again.
     QFile::remove(image);
     ASSERT_EQ(pageloom({S("build"), doc, S("-o"), site}, headless(dir.path())).code, 0);
     EXPECT_TRUE(QFileInfo::exists(image));
+}
+
+// A build whose document, options and outside files are as the last build's,
+// and whose files are all still there as written, says what that build said
+// and changes nothing; a changed picture, a touched output file or other
+// options build again.
+TEST(Cli, AnUnchangedBuildIsKnownWithoutBuilding) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(S("images")));
+    auto picture = [&](QRgb color, int w) {
+        QImage img(w, 10, QImage::Format_RGB32);
+        img.fill(color);
+        ASSERT_TRUE(img.save(dir.filePath(S("images/tile.png"))));
+    };
+    picture(qRgb(200, 0, 0), 10);
+    const QString doc = dir.filePath(S("images.dfm"));
+    ASSERT_TRUE(QFile::copy(fixture("../generator/images.dfm"), doc));
+    const QString site = dir.filePath(S("site"));
+    const QStringList args = {S("build"), doc, S("-o"), site};
+    const CliResult first = pageloom(args, headless(dir.path()));
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    ASSERT_TRUE(first.err.contains(S("missing.png")));
+    QStringList images = QDir(site + S("/img")).entryList(QDir::Files);
+    ASSERT_FALSE(images.isEmpty());
+    const QString image = site + S("/img/") + images.front();
+    const QByteArray firstImage = bytes(image);
+
+    const CliResult again = pageloom(args, headless(dir.path()));
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, first.err); // the warnings too
+
+    // The picture changes: the build runs and writes the new look.
+    picture(qRgb(0, 0, 200), 12);
+    ASSERT_EQ(pageloom(args, headless(dir.path())).code, 0);
+    EXPECT_NE(bytes(image), firstImage);
+
+    // An output file changed behind the build's back is written again.
+    QFile page(site + S("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::Append));
+    page.write("x");
+    page.close();
+    ASSERT_EQ(pageloom(args, headless(dir.path())).code, 0);
+    EXPECT_FALSE(bytes(site + S("/index.html")).endsWith("x"));
+
+    // Other options are another build.
+    const CliResult compact = pageloom({S("build"), doc, S("-o"), site, S("--compact")}, headless(dir.path()));
+    ASSERT_EQ(compact.code, 0);
+    EXPECT_FALSE(bytes(site + S("/index.html")).contains("\n  "));
 }

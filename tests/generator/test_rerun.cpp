@@ -140,3 +140,34 @@ TEST(GeneratorRerun, AKeptPageWhoseFileWasRemovedIsWrittenAgain) {
     EXPECT_EQ(r.written, QStringList{out.path() + QStringLiteral("/A.html")});
     EXPECT_EQ(contents(out.path()), before);
 }
+
+// A new process knows the pages from the folder's page index: unchanged
+// pages build no text; a damaged index only costs building them again.
+TEST(GeneratorRerun, ANewProcessKeepsUnchangedPagesThroughTheFolderIndex) {
+    auto doc = site();
+    QTemporaryDir out;
+    const GenerationResult first = build(*doc, out.path());
+    const auto before = contents(out.path());
+
+    ForgetPageRecords();
+    const GenerationResult again = build(*doc, out.path());
+    EXPECT_EQ(again.pagesBuilt, 0);
+    EXPECT_EQ(again.pagesKept, 3);
+    EXPECT_TRUE(again.written.isEmpty()) << again.written.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(again.warnings.lines(), first.warnings.lines());
+    EXPECT_EQ(contents(out.path()), before);
+
+    ForgetPageRecords();
+    const QString index = out.filePath(QStringLiteral(".pageloom-pages"));
+    QFile f(index);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 40);
+    f.seek(0);
+    f.write(bytes.left(bytes.size() / 2)); // cut short
+    f.resize(bytes.size() / 2);
+    f.close();
+    const GenerationResult damaged = build(*doc, out.path());
+    EXPECT_EQ(damaged.pagesBuilt, 3);
+    EXPECT_EQ(contents(out.path()), before);
+}
