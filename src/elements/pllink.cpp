@@ -313,6 +313,11 @@ void TplLink::ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement,
     }
 }
 
+void TplLink::AfterAlignChildren() {
+    TplDynLabel::AfterAlignChildren();
+    if (m_subMenu && !isLoading() && !m_subMenu->isInline()) m_subMenu->Place();
+}
+
 void TplLink::PageRangeEnds(TplPage*& start, TplPage*& end) const {
     start = end = m_linkPage;
     if (!m_linkPage || !m_linkPage->pageControl() || m_pageRange == 0) return;

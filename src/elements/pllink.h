@@ -105,6 +105,8 @@ public:
     void writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const override;
     void ResolvePendingUse(QStringList* report) override;
     void ReplaceReference(TplCustomPanel* old, TplCustomPanel* replacement, bool flag) override;
+    // Its place is final once its menu bar has aligned it: a pop-up follows.
+    void AfterAlignChildren() override;
 
 protected:
     void childInserted(TControlBase* c) override;

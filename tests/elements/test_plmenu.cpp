@@ -97,3 +97,32 @@ TEST(Menus, OptionsComeFromTheUseChainAndItemsStackByOrientation) {
     EXPECT_EQ(right->align(), alLeft);
     EXPECT_GE(right->left(), get<TplLink>(*doc, "Help")->left() + get<TplLink>(*doc, "Help")->width());
 }
+
+// A pop-up menu is placed once its bar has aligned the items: an item whose
+// stored place the alignment changes still opens its menu beside it.
+TEST(Menus, PopUpsArePlacedAfterTheirBarAlignedItsItems) {
+    const char* text =
+        "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 640\r\n    Height = 480\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        "    object Bar: TplMenu\r\n      Left = 10\r\n      Top = 10\r\n      Width = 300\r\n      Height = 24\r\n"
+        "      AutoSizeXY = asNone\r\n      MenuOptions = []\r\n"
+        "      object First: TplLink\r\n        Left = 0\r\n        Top = 0\r\n        Width = 80\r\n        Height = 24\r\n"
+        "        AutoSizeXY = asNone\r\n        Align = alLeft\r\n        Text = 'First'\r\n      end\r\n"
+        "      object Second: TplLink\r\n        Left = 0\r\n        Top = 0\r\n        Width = 90\r\n        Height = 24\r\n"
+        "        AutoSizeXY = asNone\r\n        Align = alLeft\r\n        Text = 'Second'\r\n"
+        "        object SecondMenu: TplMenu\r\n          Left = 0\r\n          Top = 0\r\n          Width = 120\r\n"
+        "          Height = 48\r\n          AutoSizeXY = asNone\r\n          MenuOptions = []\r\n        end\r\n"
+        "      end\r\n"
+        "    end\r\n  end\r\nend\r\n";
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromBytes(QByteArray(text), errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    auto* second = get<TplLink>(doc, "Second");
+    auto* menu = get<TplMenu>(doc, "SecondMenu");
+    ASSERT_TRUE(second && menu);
+    ASSERT_EQ(second->left(), 80); // moved by the alignment
+    EXPECT_EQ(menu->boundsRect().topLeft(), menu->StandardPosition());
+    EXPECT_EQ(menu->left(), 10 + 80);
+}
