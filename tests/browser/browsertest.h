@@ -4,15 +4,40 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <initializer_list>
+#include <ostream>
+
 namespace pl::test {
 
-// The installed Chromium, empty when there is none.
-inline QString chromium() {
-    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+// The browser engines a generated page is checked in.
+enum class Engine { Chromium, Firefox };
+
+inline const char* engineName(Engine engine) { return engine == Engine::Chromium ? "Chromium" : "Firefox"; }
+// Names the engine in test messages.
+inline void PrintTo(Engine engine, std::ostream* os) { *os << engineName(engine); }
+
+// The first of `names` on the PATH, empty when there is none.
+inline QString findBrowser(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty()) return path;
     }
     return QString();
+}
+
+// The installed Chromium, empty when there is none.
+inline QString chromium() { return findBrowser({"chromium", "chromium-browser", "google-chrome"}); }
+
+// The installed Firefox (Debian's ESR first), empty when there is none.
+inline QString firefox() { return findBrowser({"firefox-esr", "firefox"}); }
+
+inline QString browser(Engine engine) { return engine == Engine::Chromium ? chromium() : firefox(); }
+
+// What a test says when the engine's browser is missing.
+inline QString notInstalled(Engine engine) {
+    return engine == Engine::Chromium
+               ? QStringLiteral("chromium is not installed (scripts/setup installs it)")
+               : QStringLiteral("firefox-esr is not installed (scripts/setup installs it)");
 }
 
 } // namespace pl::test

@@ -1,5 +1,5 @@
-// Generated pages in headless Chromium: every element's box in the browser
-// must be the box the editor's layout gives it.
+// Generated pages in headless Chromium and Firefox: every element's box in
+// the browser must be the box the editor's layout gives it.
 #include "documents/pagecontainer.h"
 #include "elements/plpagecontrol.h"
 #include "model/plpanel.h"
@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include "../guiapp.h"
 #include "browsertest.h"
+#include "firefox.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace pl;
 
@@ -31,6 +33,7 @@ const char* probeScript =
     "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
 
 using pl::test::chromium;
+using pl::test::Engine;
 
 // The border boxes the layout gives, in page coordinates.
 void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
@@ -52,17 +55,22 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
 
 // Loads a generated page with a probe script added at the end of its body and
 // returns what the probe put into <pre id="probe">; an error text starts with "!".
-QString runProbe(const QString& pageFile, const QByteArray& script, QSize window, int virtualTimeMs = 0) {
-    const QString browser = chromium();
-    if (browser.isEmpty()) return QStringLiteral("!chromium is not installed (scripts/setup installs it)");
+// Chromium prints the page after its scripts ran; in Firefox the page posts
+// the probe's text back (its timers run in real time there).
+QString runProbe(Engine engine, const QString& pageFile, const QByteArray& script, QSize window,
+                 int virtualTimeMs = 0) {
+    const QString browser = pl::test::browser(engine);
+    if (browser.isEmpty()) return QLatin1Char('!') + pl::test::notInstalled(engine);
     QFile page(pageFile);
     if (!page.open(QIODevice::ReadOnly)) return QStringLiteral("!cannot read ") + pageFile;
     QByteArray html = page.readAll();
-    html.replace("</body>", script + "</body>");
+    const QByteArray report = engine == Engine::Firefox ? pl::test::reportProbeScript : QByteArray();
+    html.replace("</body>", script + report + "</body>");
     QFile probe(QFileInfo(pageFile).dir().filePath(QStringLiteral("probe.html")));
     if (!probe.open(QIODevice::WriteOnly)) return QStringLiteral("!cannot write the probe page");
     probe.write(html);
     probe.close();
+    if (engine == Engine::Firefox) return pl::test::runInFirefox(probe.fileName(), window);
 
     QTemporaryDir profile;
     QProcess p;
@@ -84,10 +92,10 @@ QString runProbe(const QString& pageFile, const QByteArray& script, QSize window
     return m.captured(1);
 }
 
-// Loads one generated page in Chromium and lists every element whose box
+// Loads one generated page in the engine and lists every element whose box
 // differs from the one the layout gives the document as it is now.
-QStringList browserDifferences(const TPageContainer& doc, const QString& pageFile, const QString&) {
-    const QString result = runProbe(pageFile, probeScript, doc.mainPage()->boundsRect().size());
+QStringList browserDifferences(Engine engine, const TPageContainer& doc, const QString& pageFile) {
+    const QString result = runProbe(engine, pageFile, probeScript, doc.mainPage()->boundsRect().size());
     if (result.startsWith(QLatin1Char('!'))) return {result.mid(1)};
     QMap<QString, QRect> actual;
     for (const QString& line : result.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -138,12 +146,25 @@ private:
 };
 const auto* const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-TEST(Browser, ElementBoxesMatchTheLayout) {
-    ASSERT_FALSE(chromium().isEmpty()) << "chromium is not installed (scripts/setup installs it)";
+// Boxes and text sizes are checked in every engine.
+namespace {
+class BrowserBoxes : public ::testing::TestWithParam<Engine> {};
+class BrowserText : public ::testing::TestWithParam<Engine> {};
+std::string engineParamName(const ::testing::TestParamInfo<Engine>& info) {
+    return pl::test::engineName(info.param);
+}
+const auto engines = ::testing::Values(Engine::Chromium, Engine::Firefox);
+} // namespace
+INSTANTIATE_TEST_SUITE_P(Engines, BrowserBoxes, engines, engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, BrowserText, engines, engineParamName);
+
+TEST_P(BrowserBoxes, ElementBoxesMatchTheLayout) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
     const QStringList docs = {QStringLiteral(PAGELOOM_FIXTURES "/layout/anchors-centre.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/layout/align-collapse.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/styles-use.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/pages.dfm"),
+                              QStringLiteral(PAGELOOM_FIXTURES "/generator/framed-anchored.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/states.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/generator/labels.dfm"),
                               QStringLiteral(PAGELOOM_FIXTURES "/documents/nested.dfm")};
@@ -151,14 +172,15 @@ TEST(Browser, ElementBoxesMatchTheLayout) {
         SCOPED_TRACE(path.toStdString());
         Site site(path);
         ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
-        const QStringList differences = browserDifferences(site.doc, site.result.mainPage, site.out.path());
+        const QStringList differences = browserDifferences(GetParam(), site.doc, site.result.mainPage);
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
 }
 
 // Each tab page's file shows the page as the editor does when that page is
 // the active one: enclosing elements grow with a taller page.
-TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
+TEST_P(BrowserBoxes, TabPageFilesMatchTheLayoutWithThatPageActive) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
     Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/tabgrowth.dfm"));
     ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
     auto* tabs = dynamic_cast<TplPageControl*>(site.doc.findComponent(QStringLiteral("Tabs")));
@@ -167,7 +189,8 @@ TEST(Browser, TabPageFilesMatchTheLayoutWithThatPageActive) {
         SCOPED_TRACE(page->name().toStdString());
         tabs->setActivePage(page);
         const QString file = page == tabs->initiallySelected() ? QStringLiteral("index.html") : page->name() + QStringLiteral(".html");
-        const QStringList differences = browserDifferences(site.doc, QDir(site.out.path()).filePath(file), site.out.path());
+        const QStringList differences =
+            browserDifferences(GetParam(), site.doc, QDir(site.out.path()).filePath(file));
         EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     }
 }
@@ -195,7 +218,7 @@ TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
         "ev('Next','mousedown');ev('Next','mouseup');out.push(pages());"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();"
         "</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    const QString result = runProbe(Engine::Chromium, site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     const QStringList expected = {
         // The link to the page shown is down from the start.
@@ -215,7 +238,8 @@ TEST(Browser, ScriptLibrarySwitchesLooksAndPages) {
 // Labels sized by their text: with the generated height taken away, the
 // browser's text takes the room the editor measured, and no line of it is
 // wider than the label.
-TEST(Browser, LabelTextTakesTheMeasuredRoom) {
+TEST_P(BrowserText, LabelTextTakesTheMeasuredRoom) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
     Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/labels.dfm"));
     ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
     QStringList ids, expected;
@@ -232,16 +256,55 @@ TEST(Browser, LabelTextTakesTheMeasuredRoom) {
         "var r=e.getBoundingClientRect();out.push(ids[i]+' '+Math.round(r.width)+' '+Math.round(r.height)+' '+"
         "(e.scrollWidth<=e.clientWidth?'fits':'overflows'));}"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    const QString result = runProbe(GetParam(), site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+}
+
+// A text-sized label in the browser, free of its generated size: its box, and
+// the width of one sample text in the label's font, which tells the face
+// the engine drew it with.
+struct TextBox {
+    double width = 0, height = 0, face = 0;
+};
+
+QMap<QString, TextBox> measureTextSized(Engine engine, const Site& site, const QStringList& ids,
+                                        const QStringList& autoWidth, QString& error) {
+    const QByteArray script =
+        "<script type=\"text/javascript\">(function(){var out=[];var ids=[" + ids.join(QLatin1Char(',')).toUtf8() +
+        "];var auto=[" + autoWidth.join(QLatin1Char(',')).toUtf8() +
+        "];var c=document.createElement('canvas').getContext('2d');"
+        "for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);e.style.height='';"
+        "if(auto.indexOf(ids[i])>=0){e.style.width='';e.style.whiteSpace='nowrap';e.style.display='inline-block';}"
+        "var s=getComputedStyle(e);c.font=s.fontStyle+' '+s.fontWeight+' '+s.fontSize+' '+s.fontFamily;"
+        "var r=e.getBoundingClientRect();out.push(ids[i]+' '+r.width.toFixed(2)+' '+r.height.toFixed(2)+' '+"
+        "c.measureText('Hamburgefonstiv 0123 WMQ').width.toFixed(2));}"
+        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+    const QString result = runProbe(engine, site.result.mainPage, script, QSize(640, 480));
+    if (result.startsWith(QLatin1Char('!'))) {
+        error = result.mid(1);
+        return {};
+    }
+    QMap<QString, TextBox> boxes;
+    for (const QString& line : result.split(QLatin1Char('\n'))) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() != 4) {
+            error = QStringLiteral("bad probe line: ") + line;
+            return {};
+        }
+        boxes.insert(f[0], {f[1].toDouble(), f[2].toDouble(), f[3].toDouble()});
+    }
+    return boxes;
 }
 
 // Text-sized labels of family lists, relative sizes, percentage line heights
 // and nested white-space: the browser's text, free of the generated size,
 // takes the room the editor measured (the editor keeps one pixel to spare in
-// width so no word wraps in the page).
-TEST(Browser, TextSizedLabelsMeasureAsInTheBrowser) {
+// width so no word wraps in the page). The editor measures as Chromium does;
+// where Firefox falls back to another face than Chromium the label's size
+// is reported, not checked.
+TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
     Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/textlayout.dfm"));
     ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
     QStringList ids;
@@ -255,25 +318,37 @@ TEST(Browser, TextSizedLabelsMeasureAsInTheBrowser) {
         editor.insert(e->name(), QSize(e->width(), e->height()));
         if (e->RealAutoSize() == asXY || e->autoSizeXY() == asXY) autoWidth << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
     }
-    const QByteArray script =
-        "<script type=\"text/javascript\">(function(){var out=[];var ids=[" + ids.join(QLatin1Char(',')).toUtf8() +
-        "];var auto=[" + autoWidth.join(QLatin1Char(',')).toUtf8() +
-        "];for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);e.style.height='';"
-        "if(auto.indexOf(ids[i])>=0){e.style.width='';e.style.whiteSpace='nowrap';e.style.display='inline-block';}"
-        "var r=e.getBoundingClientRect();out.push(ids[i]+' '+r.width.toFixed(2)+' '+r.height.toFixed(2));}"
-        "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
-    ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
-    for (const QString& line : result.split(QLatin1Char('\n'))) {
-        const QStringList f = line.split(QLatin1Char(' '));
-        ASSERT_EQ(f.size(), 3) << line.toStdString();
-        SCOPED_TRACE(line.toStdString());
-        const QSize mine = editor.value(f[0]);
-        const double w = f[1].toDouble(), h = f[2].toDouble();
+    QString error;
+    const QMap<QString, TextBox> measured = measureTextSized(GetParam(), site, ids, autoWidth, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(measured.keys(), editor.keys());
+    QMap<QString, TextBox> chromiumFaces;
+    if (GetParam() == Engine::Firefox) {
+        ASSERT_FALSE(chromium().isEmpty()) << pl::test::notInstalled(Engine::Chromium).toStdString();
+        chromiumFaces = measureTextSized(Engine::Chromium, site, ids, autoWidth, error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    int compared = 0;
+    for (auto it = measured.cbegin(); it != measured.cend(); ++it) {
+        const QSize mine = editor.value(it.key());
+        const double w = it->width, h = it->height;
+        SCOPED_TRACE(QStringLiteral("%1: browser %2 x %3, editor %4 x %5")
+                         .arg(it.key()).arg(w).arg(h).arg(mine.width()).arg(mine.height()).toStdString());
+        if (GetParam() == Engine::Firefox && std::abs(it->face - chromiumFaces.value(it.key()).face) > 0.5) {
+            std::cout << "[ REPORT   ] Firefox draws " << it.key().toStdString()
+                      << " with another face than Chromium (sample " << it->face << " px wide, Chromium "
+                      << chromiumFaces.value(it.key()).face << " px): " << w << " x " << h << " px, editor "
+                      << mine.width() << " x " << mine.height() << " px\n";
+            continue;
+        }
+        ++compared;
         EXPECT_GE(mine.width(), w) << "the browser's text would wrap";
         EXPECT_LE(mine.width() - 1, std::round(w) + 1);
-        EXPECT_LE(std::abs(mine.height() - h), 1.0);
+        // Firefox rounds a face's ascent and descent up to whole pixels for
+        // the normal line height, Chromium to the nearest: each may add one.
+        EXPECT_LE(std::abs(mine.height() - h), GetParam() == Engine::Chromium ? 1.0 : 2.0);
     }
+    EXPECT_GT(compared, measured.size() / 2) << "most labels name installed or metric-compatible faces";
 }
 
 // A pull-down menu opens after its reaction time below its item, stays open
@@ -298,7 +373,7 @@ TEST(Browser, MenusOpenAndCloseLikeTheEditorShowsThem) {
         "setTimeout(function(){out.push(st());ev('File','mouseout');"
         "setTimeout(function(){out.push(st());var p=document.createElement('pre');p.id='probe';"
         "p.textContent=out.join('\\n');document.body.appendChild(p);},400);},250);},400);},400);},250);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480), 5000);
+    const QString result = runProbe(Engine::Chromium, site.result.mainPage, script, QSize(640, 480), 5000);
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     const QString at = QStringLiteral("%1,%2").arg(menu->left()).arg(menu->top());
     const QStringList expected = {
@@ -340,7 +415,7 @@ TEST(Browser, ClickScriptsOfOddAddressesCompile) {
         "for(var i=0;i<ids.length;i++){var e=document.getElementById(ids[i]);"
         "out.push(ids[i]+' '+(e.type||e.tagName)+' '+(e.getAttribute('onclick')?typeof e.onclick:'none'));}"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(400, 300));
+    const QString result = runProbe(Engine::Chromium, site.result.mainPage, script, QSize(400, 300));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     EXPECT_EQ(result.split(QLatin1Char('\n')).join(QLatin1Char('|')).toStdString(),
               "Apostrophe button function|Backslash DIV function|Window DIV function");
@@ -386,7 +461,7 @@ TEST(Browser, RangeLinksStepForwardAndBackward) {
         "var steps=['Backward','Backward','Backward','Backward','Forward','Forward','Forward'];"
         "for(var i=0;i<steps.length;i++){click(steps[i]);out.push(shown());}"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join(' ');document.body.appendChild(p);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(400, 300));
+    const QString result = runProbe(Engine::Chromium, site.result.mainPage, script, QSize(400, 300));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     // Backward from P1 (the range's first page) wraps to P3; forward from P1.
     EXPECT_EQ(result.toStdString(), "P3 P2 P1 P3 P1 P2 P3");
@@ -410,7 +485,7 @@ TEST(Browser, FormFieldsCarryTheFontTheEditorDrawsThemWith) {
         "for(var i=0;i<names.length;i++){var e=document.getElementsByName(names[i])[0];var s=getComputedStyle(e);"
         "out.push(names[i]+' '+s.fontSize);}"
         "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('|');document.body.appendChild(p);})();</script>";
-    const QString result = runProbe(site.result.mainPage, script, QSize(640, 480));
+    const QString result = runProbe(Engine::Chromium, site.result.mainPage, script, QSize(640, 480));
     ASSERT_FALSE(result.startsWith(QLatin1Char('!'))) << result.toStdString();
     EXPECT_EQ(result.toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }
