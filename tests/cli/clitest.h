@@ -58,15 +58,26 @@ inline void writeBytes(const QString& path, const QByteArray& data) {
     ASSERT_EQ(f.write(data), data.size());
 }
 
-// The minimal document with `lines` added to its page (text form, CRLF).
-inline QByteArray pageWith(const QByteArray& lines) {
+// The minimal document with `lines` inserted at `at` (as the page's
+// properties or objects are indented, CRLF).
+inline QByteArray minimalWith(const QByteArray& lines, qsizetype (*at)(const QByteArray& doc)) {
     QByteArray doc = bytes(fixture("minimal.dfm"));
-    const qsizetype at = doc.indexOf("    AutoSizeXY");
-    EXPECT_GT(at, 0);
+    const qsizetype where = at(doc);
+    EXPECT_GT(where, 0);
     QByteArray added;
     for (const QByteArray& l : lines.split('\n'))
         if (!l.isEmpty()) added += "    " + l + "\r\n";
-    return doc.insert(at, added);
+    return doc.insert(where, added);
+}
+
+// The minimal document with `lines` added to its page's properties.
+inline QByteArray pageWith(const QByteArray& lines) {
+    return minimalWith(lines, [](const QByteArray& doc) { return doc.indexOf("    AutoSizeXY"); });
+}
+
+// The minimal document with `objects` placed on its page.
+inline QByteArray pageHolding(const QByteArray& objects) {
+    return minimalWith(objects, [](const QByteArray& doc) { return doc.lastIndexOf("  end\r\nend"); });
 }
 
 } // namespace clitest

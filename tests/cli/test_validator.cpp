@@ -159,16 +159,6 @@ QString listed(const std::vector<Message>& messages) {
     return s;
 }
 
-// The minimal document with `objects` placed on its page (text form).
-QByteArray pageHolding(const QByteArray& objects) {
-    QByteArray doc = bytes(fixture("minimal.dfm"));
-    const qsizetype at = doc.lastIndexOf("  end\r\nend");
-    EXPECT_GT(at, 0);
-    QByteArray added;
-    for (const QByteArray& l : objects.split('\n'))
-        if (!l.isEmpty()) added += "    " + l + "\r\n";
-    return doc.insert(at, added);
-}
 
 // Builds `doc` into `folder`; the site must come out without failure.
 void build(const QString& doc, const QString& folder, const QString& home) {
