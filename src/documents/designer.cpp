@@ -413,7 +413,12 @@ void TMySiz::mouseUp(QPoint p, Qt::MouseButton button, Qt::KeyboardModifiers mod
         e->SetDesignButtonPressed(0);
         if (e->DesignButtonAt(p - VisualRect(*e).topLeft()) != b) return;
         try {
+            const std::vector<TControlBase*> before = e->children();
             const QString caption = e->DesignButtonClicked(b);
+            // An element the button added is the selection.
+            for (TControlBase* c : e->children())
+                if (std::find(before.begin(), before.end(), c) == before.end())
+                    if (auto* added = dynamic_cast<TplCustomPanel*>(c)) select(added, false, true);
             if (!caption.isEmpty()) m_session.recordChange(caption);
         } catch (const PlError& error) {
             m_session.host().showError(error.text());

@@ -177,6 +177,11 @@ TplCustomPanel* TplStyleSheet::AddStyleElement(std::string_view kind) {
     e->setBounds(0, bottom + height(), e->width(), e->height());
     e->setParent(this);
     e->setAlign(alTop);
+    // The new style shows: the sheet grows to hold it.
+    if (m_expanded) {
+        const int needed = e->top() + e->height() + 1;
+        if (needed > height()) setBounds(left(), top(), width(), needed);
+    }
     return e;
 }
 

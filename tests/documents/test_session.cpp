@@ -1335,6 +1335,7 @@ TEST_F(Designer, StyleSheetsShowAsGlyphOrPanelAndWorkThroughTheirButtons) {
     ASSERT_TRUE(link);
     EXPECT_EQ(link->parent(), sheet);
     EXPECT_EQ(link->align(), alTop);
+    EXPECT_EQ(selectedNames(), QStringList({"Link1"}));
     // Pressed on collapse but released elsewhere: nothing happens.
     const std::size_t steps = session->history().undoList().size();
     designer().mouseDown({312, 30}, Qt::LeftButton, Qt::NoModifier);
