@@ -460,13 +460,20 @@ void ensureLayer(TplCustomPanel& e, TPaintCaches& c, const QSize& size) {
 } // namespace
 
 QRect VisualRect(const TplCustomPanel& e) {
-    QPoint origin(0, 0);
+    // Wide: a deep chain of elements, each at the far end of the geometry
+    // range, lies beyond any int. Past twice the range an element is off the
+    // root (which is at most the range in size) either way, so it is held there.
+    std::int64_t ox = 0, oy = 0;
     const TplCustomPanel* x = &e;
     while (const TplCustomPanel* p = elementParent(*x)) {
-        origin += QPoint(x->left(), x->top());
+        ox += x->left();
+        oy += x->top();
         x = p;
     }
-    return QRect(origin, QSize(std::max(0, e.width()), std::max(0, e.height())));
+    const auto held = [](std::int64_t v) {
+        return int(std::clamp<std::int64_t>(v, -2 * std::int64_t(GeometryLimit), 2 * std::int64_t(GeometryLimit)));
+    };
+    return QRect(QPoint(held(ox), held(oy)), QSize(std::max(0, e.width()), std::max(0, e.height())));
 }
 
 bool Designing() {
@@ -547,12 +554,16 @@ void paintBackgroundImage(const TplCustomPanel& e, QPainter& p, const Box& pad) 
         const bool rx = repeat == cbrInherit || repeat == cbrRepeat || repeat == cbrRepeatX;
         const bool ry = repeat == cbrInherit || repeat == cbrRepeat || repeat == cbrRepeatY;
         const int w = std::max(1, pic.width()), h = std::max(1, pic.height());
-        int x0 = at.x(), y0 = at.y();
-        if (rx) x0 -= ((x0 - box.left()) / w + 1) * w;
-        if (ry) y0 -= ((y0 - box.top()) / h + 1) * h;
-        for (int y = y0; y < box.bottom() + 1; y += h) {
-            for (int x = x0; x < box.right() + 1; x += w) {
-                p.drawImage(QPoint(x, y), pic);
+        // Tiles only where the picture shows (a box widened by huge negative
+        // margins would take billions), counted wide: the position may be
+        // near the int range.
+        const QRect shown = box & p.worldTransform().inverted().mapRect(p.window());
+        std::int64_t x0 = at.x(), y0 = at.y();
+        if (rx) x0 -= ((x0 - shown.left()) / w + 1) * w;
+        if (ry) y0 -= ((y0 - shown.top()) / h + 1) * h;
+        for (std::int64_t y = y0; y < shown.bottom() + 1; y += h) {
+            for (std::int64_t x = x0; x < shown.right() + 1; x += w) {
+                p.drawImage(QPoint(int(x), int(y)), pic);
                 if (!rx) break;
             }
             if (!ry) break;
@@ -678,7 +689,9 @@ void Render(TplCustomPanel& e, int extraHeight, bool wantLayer) {
             ensureLayer(e, c, rect.size());
             QPainter p(&c.composite);
             p.drawImage(0, 0, c.layer);
-        } else {
+        } else if (!c.composite.isNull()) {
+            // (A picture too large to allocate is null: with nothing to paint
+            // on, the shapes are not built, in numbers that grow with its size.)
             QPainter p(&c.composite);
             ++c.contentPaints;
             e.PaintContent(p);

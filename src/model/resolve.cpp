@@ -5,6 +5,8 @@
 #include "model/plpanel.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace pl {
@@ -166,7 +168,8 @@ struct Resolver {
         TStyle tmp(nullptr, 0);
         tmp.setColor(TCSSColor(colorToRGB(f.color())));
         tmp.setFontFamily(f.name());
-        tmp.setFontSize(QString::number(std::abs(f.height())));
+        // Taken wide: the smallest height a document can say has no int magnitude.
+        tmp.setFontSize(QString::number(std::min<qint64>(std::abs(qint64(f.height())), INT_MAX)));
         tmp.setFontStyle((f.style() & (1 << fsItalic)) ? cfsItalic : cfsNormal);
         tmp.setFontWeight((f.style() & (1 << fsBold)) ? cfwBold : cfwNormal);
         TCSSTextDecorations d;
@@ -253,7 +256,14 @@ template <class T, class F> T resolved(const TplCustomPanel* e, TPropChoose p, i
     return ResolveCSS(e, p, edge, true, c) ? T(pick(c)) : def;
 }
 
-int roundHalfEven(double v) { return int(std::nearbyint(v)); }
+// A resolved length: styles may say more than any page holds (ems of huge
+// numbers, lengths near the int range); it is held to the geometry range so
+// that the insets and sizes made of a few of them stay within an int.
+int roundHalfEven(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(std::nearbyint(v), -double(GeometryLimit), double(GeometryLimit)));
+}
+int geometryLength(const TCascaded& c) { return ClampGeometry(c.length); }
 
 // An embedded picture is the graphic's class name (a length byte and the
 // name) followed by the graphic's file; the file's signature names the format.
@@ -300,10 +310,10 @@ int TplCustomPanel::resolvedMargin(int edge) const {
 }
 
 int TplCustomPanel::resolvedPadding(int edge) const {
-    return resolved<int>(this, pcPadding, edge, 0, [](const TCascaded& c) { return c.length; });
+    return resolved<int>(this, pcPadding, edge, 0, geometryLength);
 }
 int TplCustomPanel::resolvedBorderWidth(int edge) const {
-    return resolved<int>(this, pcBorderWidth, edge, 1, [](const TCascaded& c) { return c.length; });
+    return resolved<int>(this, pcBorderWidth, edge, 1, geometryLength);
 }
 TCSSBorderStyle TplCustomPanel::resolvedBorderStyle(int edge) const {
     return resolved<TCSSBorderStyle>(this, pcBorderStyle, edge, cbsNone,
@@ -402,10 +412,10 @@ int TplCustomPanel::resolvedZIndex() const {
     return resolved<int>(this, pcZIndex, 0, 0, [](const TCascaded& c) { return c.zIndex; });
 }
 int TplCustomPanel::resolvedMinWidth() const {
-    return resolved<int>(this, pcMinWidth, 0, 0, [](const TCascaded& c) { return c.length; });
+    return resolved<int>(this, pcMinWidth, 0, 0, geometryLength);
 }
 int TplCustomPanel::resolvedMinHeight() const {
-    return resolved<int>(this, pcMinHeight, 0, 0, [](const TCascaded& c) { return c.length; });
+    return resolved<int>(this, pcMinHeight, 0, 0, geometryLength);
 }
 const TTransformations* TplCustomPanel::resolvedEffects() const {
     if (!EffectsMayRaster()) return nullptr;

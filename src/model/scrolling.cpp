@@ -24,7 +24,8 @@ TBarGeometry BarGeometry(int length, int content, int viewport, int position) {
     g.trackStart = ScrollBarThickness;
     g.trackLength = length - 2 * ScrollBarThickness;
     if (content <= 0) return g;
-    int thumb = int(double(viewport) / double(content) * g.trackLength);
+    // A viewport far larger than its content would ask for a thumb beyond any int.
+    int thumb = int(std::min(double(viewport) / double(content) * g.trackLength, double(g.trackLength)));
     if (thumb <= 10) thumb = 11;
     if (g.trackLength < 12) thumb = 0;
     g.thumbLength = std::min(thumb, g.trackLength);
@@ -199,6 +200,12 @@ TScrollPart TplCustomPanel::ScrollPartAt(QPoint p) const {
 }
 
 void TplCustomPanel::TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs) {
+    // Where a drag of the thumb by `moved` pixels takes the position: huge
+    // content on a short track multiplies the movement past any int.
+    auto dragged = [&](int moved, int range, const TBarGeometry& g) {
+        const double to = m_trackStartPos + std::round(double(moved) * range / (g.trackLength - g.thumbLength));
+        return int(std::clamp(to, 0.0, double(std::max(0, range))));
+    };
     auto act = [&](TScrollPart part) {
         const int lineV = m_scroll.viewH / 10, lineH = m_scroll.viewW / 10;
         switch (part) {
@@ -227,17 +234,12 @@ void TplCustomPanel::TrackScroll(TTrackPhase phase, QPoint point, qint64 nowMs) 
             const TBarGeometry g =
                 BarGeometry(verticalBarRect().height(), m_scroll.contentH, m_scroll.viewH, m_scroll.v);
             if (g.trackLength > g.thumbLength)
-                ScrollTo(m_scroll.h, m_trackStartPos + int(std::lround(double(point.y() - m_trackStart.y()) *
-                                                                       (m_scroll.contentH - m_scroll.viewH) /
-                                                                       (g.trackLength - g.thumbLength))));
+                ScrollTo(m_scroll.h, dragged(point.y() - m_trackStart.y(), m_scroll.contentH - m_scroll.viewH, g));
         } else if (m_trackPart == spHorzThumb) {
             const TBarGeometry g =
                 BarGeometry(horizontalBarRect().width(), m_scroll.contentW, m_scroll.viewW, m_scroll.h);
             if (g.trackLength > g.thumbLength)
-                ScrollTo(m_trackStartPos + int(std::lround(double(point.x() - m_trackStart.x()) *
-                                                           (m_scroll.contentW - m_scroll.viewW) /
-                                                           (g.trackLength - g.thumbLength))),
-                         m_scroll.v);
+                ScrollTo(dragged(point.x() - m_trackStart.x(), m_scroll.contentW - m_scroll.viewW, g), m_scroll.v);
         }
         return;
     case tpRepeat:

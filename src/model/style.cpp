@@ -26,6 +26,8 @@ TCSSCardinal checkedCardinal(TCSSCardinal v) {
 }
 
 // A signed 32-bit colour property: documents write TCSSColor as a signed decimal.
+// Either reading of the 32 bits is accepted; a number that needs more bits is
+// a reading error rather than a colour made of its low bits.
 template <class C>
 PropDesc colorProp(std::string_view name, TCSSColor (C::*get)() const, void (C::*set)(TCSSColor), TCSSColor def) {
     PropDesc d;
@@ -34,6 +36,8 @@ PropDesc colorProp(std::string_view name, TCSSColor (C::*get)() const, void (C::
     d.getInt = [get](const TPersistent& o) { return std::int64_t(std::int32_t((self<C>(o).*get)())); };
     d.setInt = [set](TPersistent& o, std::int64_t v) { (self<C>(o).*set)(TCSSColor(std::uint32_t(v))); };
     d.stored = [get, def](const TPersistent& o) { return (self<C>(o).*get)() != def; };
+    d.minInt = std::numeric_limits<std::int32_t>::min();
+    d.maxInt = std::numeric_limits<std::uint32_t>::max();
     return d;
 }
 } // namespace

@@ -44,7 +44,7 @@ void SetRadius(CornerRadii& r, int corner, bool horizontal, int value) {
 void FitSide(CornerRadii& r, int a, int b, bool horizontal, int side) {
     const auto& radius = horizontal ? r.h : r.v;
     const int ra = radius[a], rb = radius[b];
-    if (ra + rb <= side) return;
+    if (std::int64_t(ra) + rb <= side) return; // radii may each be near the int range
     const bool aLarger = ra >= rb;
     const int smaller = std::min(ra, rb);
     int larger = side - smaller;

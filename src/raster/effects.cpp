@@ -31,12 +31,18 @@ constexpr std::array<EffectStep, 4> EffectSteps{{
     {&EffectSet::outerShadow, Side::Outer, false},
 }};
 
+// No layer is larger than the geometry range (2^25 pixels a side): an offset
+// or extent beyond it changes nothing more, and held there the sums taken
+// with layer coordinates stay within an int.
+constexpr int MaxReach = 1 << 25;
+
 int DistanceOf(const EffectParams& p, bool glow) {
-    return glow ? 0 : p.distance;
+    return glow ? 0 : std::clamp(p.distance, -MaxReach, MaxReach);
 }
 
 int ExtentOf(const EffectParams& p, bool glow) {
-    return (std::max(0, p.deciRadius) + 9) / 10 + DistanceOf(p, glow);
+    const std::int64_t radius = (std::int64_t(std::max(0, p.deciRadius)) + 9) / 10;
+    return int(std::clamp<std::int64_t>(radius + DistanceOf(p, glow), -MaxReach, MaxReach));
 }
 
 double RadiusOf(const EffectParams& p) {
@@ -121,6 +127,7 @@ void BlurLayer(QImage& layer, const EffectParams& p) {
 } // namespace
 
 QPoint EffectOffset(int degree, int distance) {
+    distance = std::clamp(distance, -MaxReach, MaxReach);
     const double angle = degree * std::numbers::pi / 180;
     // A product that is a half in exact arithmetic (cos 60 x 5) may come out a
     // hair off; settle it on the half first so that it rounds to even.

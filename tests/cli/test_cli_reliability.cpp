@@ -97,7 +97,8 @@ TEST_F(CliFullDisk, EveryWriteKeepsTheOldFileAndFailsWithTheReason) {
 TEST(CliReading, NumbersOutOfTheirPropertysRangeAreReadingErrors) {
     QTemporaryDir dir;
     const char* cases[] = {"Width = -2147483649", "Left = 2147483648", "Height = 9223372036854775807",
-                           "Top = -9223372036854775808", "Style.ZIndex = 4294967296"};
+                           "Top = -9223372036854775808", "Style.ZIndex = 4294967296",
+                           "Style.Color = 4294967296", "Style.BackgroundColor = -2147483649"};
     for (const char* line : cases) {
         SCOPED_TRACE(line);
         const QString doc = dir.filePath(S("range.dfm"));

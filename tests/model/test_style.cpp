@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -727,6 +728,53 @@ TEST(StyleDocument, InvalidValuesAreReportedAndTheOldValueKept) {
         EXPECT_TRUE(warnings.lines()[0].contains(prop)) << warnings.lines()[0].toStdString();
         EXPECT_EQ(c.get(*a->style()), QString::fromLatin1(c.kept));
     }
+}
+
+// A colour is 32 bits, written signed; the unsigned reading of the same bits
+// is taken too. A number that needs more bits is a reading error, never the
+// colour of its low bits.
+TEST(StyleDocument, ColoursOutsideThirtyTwoBitsAreReadingErrors) {
+    const struct {
+        const char* value;
+        std::optional<TCSSColor> read; // nullopt: a reading error, the old colour kept
+    } cases[] = {
+        {"-12228727", CSSColorTransparent},
+        {"-2147483648", 0x80000000u},
+        {"4294967295", 0xFFFFFFFFu},
+        {"-2147483649", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+    };
+    const struct {
+        const char* property;
+        std::function<TCSSColor(const TStyle&)> get;
+    } properties[] = {
+        {"Color", [](const TStyle& s) { return s.color(); }},
+        {"BorderTop.Color", [](const TStyle& s) { return s.border(1)->color(); }},
+        {"Effects.OuterShadow.Color", [](const TStyle& s) { return s.effects()->outerShadow()->color(); }},
+    };
+    for (const auto& p : properties)
+        for (const auto& c : cases) {
+            const QString prop = QStringLiteral("Style.") + QString::fromLatin1(p.property);
+            SCOPED_TRACE((prop + QStringLiteral(" = ") + QString::fromLatin1(c.value)).toStdString());
+            TPageContainer doc;
+            TWarnings warnings;
+            TplPanel* a = loadedPanel(
+                doc, {prop + QStringLiteral(" = 255"), prop + QStringLiteral(" = ") + QString::fromLatin1(c.value)},
+                warnings);
+            ASSERT_NE(a, nullptr);
+            if (c.read) {
+                EXPECT_EQ(warnings.lineCount(), 0) << warnings.text().toStdString();
+                EXPECT_EQ(p.get(*a->style()), *c.read);
+            } else {
+                ASSERT_EQ(warnings.lineCount(), 1);
+                EXPECT_TRUE(warnings.lines()[0].contains(QStringLiteral("Invalid property value")) &&
+                            warnings.lines()[0].contains(prop))
+                    << warnings.lines()[0].toStdString();
+                EXPECT_EQ(p.get(*a->style()), 255u);
+            }
+        }
 }
 
 TEST_F(StyleOfPanel, InvalidValueRaisesBeforeAnythingIsStoredOrReported) {
