@@ -76,9 +76,16 @@ QFont spanFont(const TplCustomLabel& label, const TStyleTree& span) {
     return f;
 }
 
+// A length from the text's styles in whole pixels, held to the geometry's
+// range: a hostile value must not overflow the sums of a line.
+int held(double px) {
+    if (!(px == px)) return 0; // NaN
+    return int(std::clamp(std::round(px), -double(GeometryLimit), double(GeometryLimit)));
+}
+
 int spacing(const QString& value, float fontSizePx) {
     if (value.isEmpty() || value == QLatin1String("normal")) return 0;
-    return int(std::lround(EmLengthToPixels(value, fontSizePx)));
+    return held(EmLengthToPixels(value, fontSizePx));
 }
 
 // The marker of a list item: a 5-pixel figure 12 pixels before the text, or
@@ -156,7 +163,7 @@ private:
     // Span geometry and font metrics, root first.
     void geometry(TStyleTree& s) {
         if (s.parent) {
-            for (int i = 0; i < 4; ++i) s.insets[i] = inset(s, edgeOf[i]);
+            for (int i = 0; i < 4; ++i) s.insets[i] = held(inset(s, edgeOf[i]));
             auto* dyn = dynamic_cast<const TplDynLabel*>(s.styleSource);
             s.hasOwnBox = dyn && dyn->EffectiveLayout() == ltButton;
         }
@@ -184,20 +191,20 @@ private:
 
     int padding(const TStyleTree& s, int edge) const {
         TCascaded c;
-        return ResolveSpanCSS(m_label, s, pcPadding, edge, c) && c.length != CSSUnset ? c.length : 0;
+        return ResolveSpanCSS(m_label, s, pcPadding, edge, c) && c.length != CSSUnset ? held(c.length) : 0;
     }
 
-    int inset(const TStyleTree& s, int edge) const {
-        int v = padding(s, edge);
+    std::int64_t inset(const TStyleTree& s, int edge) const {
+        std::int64_t v = padding(s, edge);
         TCascaded c;
         if (ResolveSpanCSS(m_label, s, pcBorderStyle, edge, c) && c.borderStyle != cbsNone && c.borderStyle != cbsHidden &&
             c.borderStyle != cbsInherit) {
             TCascaded w;
-            v += ResolveSpanCSS(m_label, s, pcBorderWidth, edge, w) && w.length != CSSUnset ? w.length : 1;
+            v += ResolveSpanCSS(m_label, s, pcBorderWidth, edge, w) && w.length != CSSUnset ? held(w.length) : 1;
         }
         c = TCascaded();
         if (ResolveSpanCSS(m_label, s, pcMargin, edge, c) && !c.margin.isEmpty() && c.margin != QLatin1String("auto"))
-            v += int(std::lround(EmLengthToPixels(c.margin, s.fontSizePx)));
+            v += held(EmLengthToPixels(c.margin, s.fontSizePx));
         return v;
     }
 
@@ -294,7 +301,7 @@ private:
                     if (!prefix.empty()) exact += prefix[at] - (k ? prefix[at - 1] : 0);
                     exact += letter + (ch == QLatin1Char(' ') ? word : 0);
                 }
-                const int after = int(std::ceil(exact - 0.01));
+                const int after = held(std::ceil(exact - 0.01));
                 m_l.advance[std::size_t(i + k)] = (isPlaceholder(ch) && !span->isReplaced) ? 0 : after - whole;
                 whole = after;
             }
@@ -373,14 +380,14 @@ private:
                 }
                 const int mt = margin(*s, 1);
                 const int bt = s->insets[T] - mt;
-                if (mt > pending) line.insets[T] += mt - pending;
+                if (mt > pending) line.insets[T] = held(double(line.insets[T]) + (mt - pending));
                 pending = std::max(pending, mt);
                 if (bt) {
-                    line.insets[T] += bt;
+                    line.insets[T] = held(double(line.insets[T]) + (bt));
                     pending = 0;
                 }
-                line.insets[L] += s->insets[L];
-                line.insets[R] += s->insets[R];
+                line.insets[L] = held(double(line.insets[L]) + (s->insets[L]));
+                line.insets[R] = held(double(line.insets[R]) + (s->insets[R]));
                 s->blockLeft = line.insets[L];
                 s->blockRight = line.insets[R];
                 blockStart = true;
@@ -388,7 +395,7 @@ private:
             if (blockStart) {
                 TStyleTree* block = innermostBlock(spans);
                 const QString indent = text(*block, pcTextIndent);
-                line.indent = indent.isEmpty() ? 0 : int(std::lround(EmLengthToPixels(indent, block->fontSizePx)));
+                line.indent = indent.isEmpty() ? 0 : held(EmLengthToPixels(indent, block->fontSizePx));
             }
             blockStart = false;
             line.availWidth = layoutWidth == UnboundedWidth ? UnboundedWidth
@@ -451,10 +458,10 @@ private:
                 const int mb = margin(*s, 2);
                 const int bb = s->insets[B] - mb;
                 if (bb) {
-                    line.insets[B] += bb;
+                    line.insets[B] = held(double(line.insets[B]) + (bb));
                     pending = 0;
                 }
-                if (mb > pending) line.insets[B] += mb - pending;
+                if (mb > pending) line.insets[B] = held(double(line.insets[B]) + (mb - pending));
                 pending = std::max(pending, mb);
             }
             // Italic text leans out of its last cell.
@@ -492,7 +499,7 @@ private:
     int margin(const TStyleTree& s, int edge) const {
         TCascaded c;
         if (!ResolveSpanCSS(m_label, s, pcMargin, edge, c) || c.margin.isEmpty() || c.margin == QLatin1String("auto")) return 0;
-        return int(std::lround(EmLengthToPixels(c.margin, s.fontSizePx)));
+        return held(EmLengthToPixels(c.margin, s.fontSizePx));
     }
 
     static TStyleTree* innermostBlock(const std::vector<TStyleTree*>& spans) {
@@ -521,9 +528,9 @@ private:
             // The browser's normal line height adds the font's line gap.
             s.boxHeight = s.fontHeight + s.fontLeading;
         } else if (lh.endsWith(QLatin1Char('%'))) {
-            s.boxHeight = int(std::lround(ParseDecimal(lh.left(lh.size() - 1)) * basePx / 100.0));
+            s.boxHeight = held(ParseDecimal(lh.left(lh.size() - 1)) * basePx / 100.0);
         } else {
-            s.boxHeight = int(std::lround(EmLengthToPixels(lh, basePx)));
+            s.boxHeight = held(EmLengthToPixels(lh, basePx));
         }
         s.halfLeading = s.isReplaced ? 0 : (s.boxHeight - s.fontHeight) / 2;
         if (!s.parent) {
@@ -540,8 +547,8 @@ private:
             else if (va == QLatin1String("middle")) s.boxTop = pTextTop + pHeight / 2 - s.boxHeight / 2;
             else if (va == QLatin1String("top")) s.lineAligned = 1;
             else if (va == QLatin1String("bottom")) s.lineAligned = 2;
-            else if (va.endsWith(QLatin1Char('%'))) s.boxTop -= int(std::lround(ParseDecimal(va.left(va.size() - 1)) * s.fontSizePx / 100.0));
-            else if (!va.isEmpty() && va != QLatin1String("baseline")) s.boxTop -= int(std::lround(EmLengthToPixels(va, s.fontSizePx)));
+            else if (va.endsWith(QLatin1Char('%'))) s.boxTop -= held(ParseDecimal(va.left(va.size() - 1)) * s.fontSizePx / 100.0);
+            else if (!va.isEmpty() && va != QLatin1String("baseline")) s.boxTop -= held(EmLengthToPixels(va, s.fontSizePx));
         }
         for (auto& c : s.children) placeVertically(*c);
     }
@@ -698,7 +705,7 @@ void paintSpanBorder(const TplCustomLabel& label, const TStyleTree& s, QPainter&
     for (int i = 0; i < 4; ++i) {
         TCascaded m;
         if (ResolveSpanCSS(label, s, pcMargin, edgeOf[i], m) && !m.margin.isEmpty() && m.margin != QLatin1String("auto")) {
-            const int px = int(std::lround(EmLengthToPixels(m.margin, s.fontSizePx)));
+            const int px = held(EmLengthToPixels(m.margin, s.fontSizePx));
             if (i == L) box.setLeft(box.left() + px);
             if (i == T) box.setTop(box.top() + px);
             if (i == R) box.setRight(box.right() - px);
@@ -740,7 +747,7 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
                 TCascaded m;
                 if (!ResolveSpanCSS(label, *s, pcMargin, edge, m) || m.margin.isEmpty() || m.margin == QLatin1String("auto"))
                     return 0;
-                return int(std::lround(EmLengthToPixels(m.margin, s->fontSizePx)));
+                return held(EmLengthToPixels(m.margin, s->fontSizePx));
             };
             const int left = content.left() + s->blockLeft - s->insets[L] + marginOf(3);
             const int right = content.right() + 1 - s->blockRight + s->insets[R] - marginOf(4);

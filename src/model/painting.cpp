@@ -629,7 +629,10 @@ void Render(TplCustomPanel& e, int extraHeight, bool wantLayer) {
         if (c.rect.size() != rect.size()) c.compositeValid = c.layerValid = false;
         c.rect = rect;
     }
-    if (rect.isEmpty()) {
+    // A picture beyond a gigabyte is not drawn: only a hostile document asks
+    // for one, and filling it would take the machine's memory.
+    constexpr qint64 MaxPicturePixels = qint64(1) << 28;
+    if (rect.isEmpty() || qint64(rect.width()) * rect.height() > MaxPicturePixels) {
         c.behind = c.composite = c.layer = QImage();
         c.behindValid = c.compositeValid = true;
         c.layerValid = false;

@@ -626,10 +626,10 @@ void TplCustomPanel::StateChanged(TState oldState) {
     if (onStateTransition) onStateTransition(*this, oldState);
 }
 
-int TplCustomPanel::StackKey(int index, int siblingCount) const {
-    const int z = resolvedZIndex();
+std::int64_t TplCustomPanel::StackKey(int index, int siblingCount) const {
+    const std::int64_t z = resolvedZIndex();
     const bool topAligned = align() == alTop;
-    return index + ((topAligned || !parent()) ? 0 : siblingCount) + siblingCount * 8 * z;
+    return std::int64_t(index) + ((topAligned || !parent()) ? 0 : siblingCount) + std::int64_t(siblingCount) * 8 * z;
 }
 
 int TplCustomPanel::siblingIndex() const {
@@ -647,20 +647,20 @@ void TplCustomPanel::Restack() {
     const auto& sib = parent()->children();
     const int n = int(sib.size());
     const int me = siblingIndex();
-    const int myKey = StackKey(me, n);
-    auto keyAt = [&](int i) {
+    const std::int64_t myKey = StackKey(me, n);
+    auto keyAt = [&](int i) -> std::int64_t {
         auto* e = asElementOf(sib[std::size_t(i)]);
         return e ? e->StackKey(i, n) : i;
     };
     // Siblings are kept in key order, so a place between its neighbours' keys is final.
     if ((me == 0 || keyAt(me - 1) < myKey) && (me == n - 1 || keyAt(me + 1) > myKey)) return;
     TControlBase* below = nullptr;
-    int best = 0;
+    std::int64_t best = 0;
     for (int i = 0; i < n; ++i) {
         TControlBase* c = sib[std::size_t(i)];
         if (c == this) continue;
         auto* e = asElementOf(c);
-        const int key = e ? e->StackKey(i, n) : i;
+        const std::int64_t key = e ? e->StackKey(i, n) : std::int64_t(i);
         if (key > myKey && (!below || key < best)) below = c, best = key;
     }
     if (!below) {
@@ -714,7 +714,7 @@ float TplCustomPanel::FontSizePx() {
     if (auto* p = asElementOf(parent()))
         px = FontSizeToPixels(text, p->FontSizePx());
     else if (parent())
-        px = FontSizeToPixels(text, float(std::abs(parent()->font()->height())));
+        px = FontSizeToPixels(text, float(std::abs(double(parent()->font()->height()))));
     m_fontSizeCache = px;
     return px;
 }

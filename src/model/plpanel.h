@@ -295,7 +295,8 @@ public:
     virtual bool EffectsExcludeText() const { return false; }
     virtual bool EffectsIncludeText() const { return false; }
     virtual void HoverMoved() {}
-    virtual int StackKey(int index, int siblingCount) const;
+    // Wide: a z-index at either end of its range times the sibling count.
+    virtual std::int64_t StackKey(int index, int siblingCount) const;
     virtual void PaintOverlay(QPoint, QImage&, QRect) {}
     // Shown in the designer although it is not part of the page (style sheets).
     virtual bool ShowsWhileDesigning() const { return false; }

@@ -170,7 +170,10 @@ int RasterReason(const TplCustomPanel& element, bool forGeneration) {
 
 TRasterLayer RenderLayer(TplCustomPanel& e, int width, int height) {
     TRasterLayer out;
-    if (width <= 0 || height <= 0) return out;
+    // Beyond what an image side may be (as for rendered pages), nothing is
+    // drawn: the element keeps its CSS look.
+    constexpr int MaxSide = 32767;
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) return out;
     const QSize size(width, height);
     const TTransformations* fx = e.EffectsMayRaster() ? e.resolvedEffects() : nullptr;
     const bool textOnly = fx && e.EffectsOnTextOnly();

@@ -10,7 +10,9 @@
 #include <QTransform>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace pl {
@@ -98,7 +100,8 @@ public:
     int deciRadius() const { return m_deciRadius; }
     void setDeciRadius(int v) { m_deciRadius = v, changed(); }
     int radius() const { return m_deciRadius / 10; }
-    void setRadius(int v) { setDeciRadius(v * 10); } // old documents stored whole pixels
+    // Old documents stored whole pixels; the tenths stay within an int.
+    void setRadius(int v) { setDeciRadius(int(std::clamp<std::int64_t>(std::int64_t(v) * 10, std::int64_t(INT32_MIN), std::int64_t(INT32_MAX)))); }
     TCSSColor color() const { return m_color; }
     void setColor(TCSSColor v) { m_color = v, changed(); }
     int flood() const { return m_flood; }
