@@ -455,6 +455,17 @@ struct PageWriter {
                 attrs += QLatin1Char('"');
                 if (IsLinkKind(*e)) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
             }
+            // An element that shows its picture takes the picture's box in the
+            // line, as the editor places it; an empty span would show nothing.
+            if (e->has(QStringLiteral("img")) && !IsLinkKind(*e)) {
+                auto size = [&](const char* what, int node) {
+                    const QString key = QLatin1String(statePrefix[0]) + QLatin1Char('.') + QLatin1String(what);
+                    return e->has(key) ? e->prop(key).toInt() : node;
+                };
+                attrs += QStringLiteral(" style=\"display:inline-block;width:%1px;height:%2px\"")
+                             .arg(std::max(0, size("Width", e->width)))
+                             .arg(std::max(0, size("Height", e->height)));
+            }
             if (!inlineUsed.contains(e)) {
                 inlineUsed.insert(e);
                 inlineOrder.push_back(e);

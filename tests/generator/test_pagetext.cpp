@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -337,4 +338,40 @@ TEST(PageText, FramesBetweenAnchorsTakeTheRoomLeft) {
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const QByteArray page = bytes(r.mainPage);
     EXPECT_TRUE(page.contains("width:calc(100% - 30px);height:calc(100% - 40px)")) << page.toStdString();
+}
+
+// An element that shows its picture, named in label text, takes the picture's
+// box in the line (an empty span would show nothing).
+TEST(PageText, PicturesNamedInLabelTextTakeTheirBox) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("images")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PAGELOOM_FIXTURES "/generator/images/tile.png"), dir.filePath(QStringLiteral("images/tile.png"))));
+    const QString docPath = dir.filePath(QStringLiteral("pic.dfm"));
+    QFile f(docPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(document("    object Pic: TplPanel\r\n      Left = 10\r\n      Top = 10\r\n      Width = 40\r\n      Height = 40\r\n"
+                     "      Style.BackgroundImage.Path = 'images/tile.png'\r\n      ImageType = bitImage\r\n"
+                     "      AutoSizeXY = asNone\r\n    end\r\n"
+                     "    object Note: TplLabel\r\n      Left = 10\r\n      Top = 100\r\n      Width = 300\r\n      Height = 40\r\n"
+                     "      AutoSizeXY = asNone\r\n      Text = 'see <pic/> here'\r\n    end\r\n"));
+    f.close();
+    TPageContainer doc;
+    TWarnings errors;
+    doc.loadFromFile(docPath, errors);
+    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    GenerationOptions o;
+    o.outputFolder = dir.filePath(QStringLiteral("out"));
+    const GenerationResult r = Generate(doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray page = bytes(r.mainPage);
+    // The span takes the box the element has on the page.
+    const qsizetype div = page.indexOf("id=\"Pic\"");
+    ASSERT_GE(div, 0);
+    const qsizetype w = page.indexOf("width:", div), h = page.indexOf("height:", div);
+    const QByteArray width = page.mid(w + 6, page.indexOf("px", w) - w - 6);
+    const QByteArray height = page.mid(h + 7, page.indexOf("px", h) - h - 7);
+    ASSERT_GT(width.toInt(), 0);
+    EXPECT_TRUE(page.contains("see <span class=\"Pic_nm\" style=\"display:inline-block;width:" + width + "px;height:" + height +
+                              "px\"></span> here"))
+        << page.toStdString();
 }
