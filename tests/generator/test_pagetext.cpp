@@ -42,10 +42,15 @@ struct Generated {
     QByteArray page;
 };
 
-Generated generate(const QByteArray& text, const QString& folder) {
+// The document's site in `folder`: from its text, or from a file (whose
+// folder relative pictures are found in).
+Generated generate(const QByteArray& text, const QString& folder, const QString& file = QString()) {
     TPageContainer doc;
     TWarnings errors;
-    doc.loadFromBytes(text, errors);
+    if (file.isEmpty())
+        doc.loadFromBytes(text, errors);
+    else
+        doc.loadFromFile(file, errors);
     EXPECT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
     GenerationOptions o;
     o.outputFolder = folder;
@@ -328,15 +333,8 @@ TEST(PageText, BoxLinksNamedInLabelTextKeepTheirClick) {
 // and border.
 TEST(PageText, FramesBetweenAnchorsTakeTheRoomLeft) {
     QTemporaryDir dir;
-    TPageContainer doc;
-    TWarnings errors;
-    doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/generator/framed-anchored.dfm"), errors);
-    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
-    GenerationOptions o;
-    o.outputFolder = dir.path();
-    const GenerationResult r = Generate(doc, o);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    const QByteArray page = bytes(r.mainPage);
+    const QByteArray page =
+        generate({}, dir.path(), QStringLiteral(PAGELOOM_FIXTURES "/generator/framed-anchored.dfm")).page;
     EXPECT_TRUE(page.contains("width:calc(100% - 30px);height:calc(100% - 40px)")) << page.toStdString();
 }
 
@@ -355,15 +353,7 @@ TEST(PageText, PicturesNamedInLabelTextTakeTheirBox) {
                      "    object Note: TplLabel\r\n      Left = 10\r\n      Top = 100\r\n      Width = 300\r\n      Height = 40\r\n"
                      "      AutoSizeXY = asNone\r\n      Text = 'see <pic/> here'\r\n    end\r\n"));
     f.close();
-    TPageContainer doc;
-    TWarnings errors;
-    doc.loadFromFile(docPath, errors);
-    ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
-    GenerationOptions o;
-    o.outputFolder = dir.filePath(QStringLiteral("out"));
-    const GenerationResult r = Generate(doc, o);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    const QByteArray page = bytes(r.mainPage);
+    const QByteArray page = generate({}, dir.filePath(QStringLiteral("out")), docPath).page;
     // The span takes the box the element has on the page.
     const qsizetype div = page.indexOf("id=\"Pic\"");
     ASSERT_GE(div, 0);
