@@ -221,43 +221,78 @@ private:
         }
     }
 
-    // The x after each character of `run`, shaped as a whole. Finding one
-    // cursor position walks the line from its start, so a long run is shaped
-    // in pieces that end after a blank (where no kerning pair is broken),
-    // their widths added up: the cost stays linear in the text.
+    // The x after each character of `run`, shaped as a whole. The run is
+    // shaped in words (up to and including a blank, so no kerning pair is
+    // broken; a few characters after the word go with it for kerning across
+    // the blank) and their widths added up; a word's widths are kept per
+    // font, as browsers keep shaped words, since the same words come back in
+    // every label and on every page. Widths are whole 64ths of a pixel, so
+    // the sums do not depend on where the run was cut.
     static std::vector<qreal> prefixWidths(const QString& run, const QFont& font) {
         constexpr int Piece = 160;
         std::vector<qreal> x(std::size_t(run.size()), 0);
+        WordWidths& words = wordWidths(font);
         qreal offset = 0;
         int start = 0;
         while (start < run.size()) {
-            int end = run.size();
+            int end = run.indexOf(QLatin1Char(' '), start);
+            end = end < 0 ? int(run.size()) : end + 1;
             if (end - start > Piece) {
                 end = start + Piece;
-                const int blank = run.lastIndexOf(QLatin1Char(' '), end - 1);
-                if (blank >= start + Piece / 4) end = blank + 1;
                 // Never split a surrogate pair.
                 if (end < run.size() && run[end].isLowSurrogate()) ++end;
             }
-            // A few characters beyond the piece are shaped with it: kerning
-            // with the next character ("A W") adjusts the last advance.
             int context = std::min(int(run.size()), end + 3);
             if (context < run.size() && run[context].isLowSurrogate()) ++context;
-            QTextLayout shaped(run.mid(start, context - start), font);
-            // Fractional advances of the font's design, as the browser places glyphs.
-            QTextOption option;
-            option.setUseDesignMetrics(true);
-            shaped.setTextOption(option);
-            shaped.beginLayout();
-            QTextLine line = shaped.createLine();
-            if (!line.isValid()) return {};
-            line.setLineWidth(1e9);
-            shaped.endLayout();
-            for (int k = start; k < end; ++k) x[std::size_t(k)] = offset + line.cursorToX(k - start + 1);
+            // The key holds the word's length before the word and its context.
+            QString key;
+            key.reserve(context - start + 1);
+            key.append(QChar(char16_t(end - start))).append(QStringView(run).mid(start, context - start));
+            auto it = words.find(key);
+            if (it == words.end()) {
+                if (words.size() >= MaxWords) words.clear();
+                it = words.emplace(key, shapeWord(QStringView(run).mid(start, context - start), end - start, font)).first;
+            }
+            const std::vector<qreal>& w = it->second;
+            if (w.empty()) return {};
+            for (int k = start; k < end; ++k) x[std::size_t(k)] = offset + w[std::size_t(k - start)];
             offset = x[std::size_t(end - 1)];
             start = end;
         }
         return x;
+    }
+
+    // The x after each of the first `length` characters of `text`.
+    static std::vector<qreal> shapeWord(QStringView text, int length, const QFont& font) {
+        QTextLayout shaped(text.toString(), font);
+        // Fractional advances of the font's design, as the browser places glyphs.
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        shaped.setTextOption(option);
+        shaped.beginLayout();
+        QTextLine line = shaped.createLine();
+        if (!line.isValid()) return {};
+        line.setLineWidth(1e9);
+        shaped.endLayout();
+        std::vector<qreal> w(std::size_t(length), 0);
+        for (int k = 0; k < length; ++k) w[std::size_t(k)] = line.cursorToX(k + 1);
+        return w;
+    }
+
+    using WordWidths = std::unordered_map<QString, std::vector<qreal>>;
+    static constexpr std::size_t MaxWords = 1 << 16;
+    // Per thread: generation may lay labels out away from the window's thread.
+    static WordWidths& wordWidths(const QFont& font) {
+        thread_local std::unordered_map<QString, WordWidths> byFont;
+        // Never freed: a font must not outlive the application's font database.
+        thread_local QFont* last = nullptr;
+        thread_local WordWidths* lastWords = nullptr;
+        if (lastWords && *last == font) return *lastWords;
+        if (byFont.size() >= 256) byFont.clear();
+        lastWords = &byFont[font.key()];
+        if (!last) last = new QFont(font);
+        else *last = font;
+        return *lastWords;
     }
 
     // Advances per run of one span, measured as a whole so kerning is kept.

@@ -150,8 +150,17 @@ void TComponentOwner::insertComponent(TControlBase* c) {
     if (!c->name().isEmpty()) m_byName.insert(c->name().toLower(), c);
 }
 
+namespace {
+// Removes one entry, searching from the back: controls are freed in the
+// reverse of the order they were added, so freeing a whole tree stays linear.
+void eraseFromBack(std::vector<TControlBase*>& list, const TControlBase* c) {
+    const auto it = std::find(list.rbegin(), list.rend(), c);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+} // namespace
+
 void TComponentOwner::removeComponent(TControlBase* c) {
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), c), m_components.end());
+    eraseFromBack(m_components, c);
     const QString key = c->name().toLower();
     if (!key.isEmpty() && m_byName.value(key) == c) m_byName.remove(key);
 }
@@ -188,10 +197,7 @@ TControlBase::~TControlBase() {
     m_destroying = true;
     for (const auto& o : destroyObservers()) o.second(this);
     destroyChildren();
-    if (m_parent) {
-        auto& sib = m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
+    if (m_parent) eraseFromBack(m_parent->m_children, this);
     if (m_owner) m_owner->removeComponent(this);
 }
 
@@ -234,8 +240,7 @@ void TControlBase::setOwner(TComponentOwner* owner) {
 void TControlBase::setParent(TControlBase* parent) {
     if (parent == m_parent) return;
     if (m_parent) {
-        auto& sib = m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        eraseFromBack(m_parent->m_children, this);
         m_parent->childRemoved(this);
     }
     m_parent = parent;
