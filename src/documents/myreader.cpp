@@ -148,7 +148,7 @@ void TMyReader::error(TControlBase& component, const std::string& path, const QS
     m_errors.addLine(QStringLiteral("Error reading %1.%2: %3").arg(who, qs(path), message));
 }
 
-void TMyReader::readRoot(const ObjectNode& root) {
+void TMyReader::readRoot(ObjectNode&& root) {
     m_pasting = false;
     if (!root.name.empty()) {
         const QString n = qs(root.name);
@@ -158,7 +158,7 @@ void TMyReader::readRoot(const ObjectNode& root) {
     }
     m_doc.setLoading(true);
     readProperties(m_doc, m_doc, root.properties, true);
-    for (const ObjectNode& child : root.children) readObject(child, &m_doc, 1);
+    readChildren(root.children, &m_doc, 1, true);
     m_doc.setLoading(false);
     finish();
 }
@@ -168,7 +168,8 @@ std::vector<TControlBase*> TMyReader::readComponents(const std::vector<ObjectNod
     m_pasting = true;
     std::vector<TControlBase*> top;
     for (const ObjectNode& node : objects) {
-        TControlBase* c = readObject(node, parent, 1);
+        // Not released: the caller keeps its nodes.
+        TControlBase* c = readObject(const_cast<ObjectNode&>(node), parent, 1, false);
         top.push_back(c);
     }
     finish();
@@ -197,7 +198,7 @@ void TMyReader::assignName(TControlBase& c, const QString& streamName) {
     c.setName(n);
 }
 
-TControlBase* TMyReader::readObject(const ObjectNode& node, TControlBase* parent, int depth) {
+TControlBase* TMyReader::readObject(ObjectNode& node, TControlBase* parent, int depth, bool release) {
     if (depth > stream::MaxNesting) throw ReadError(QStringLiteral("Objects are nested too deeply"));
     const QString cls = qs(node.className);
     TControlBase* c = createElement(cls);
@@ -216,8 +217,32 @@ TControlBase* TMyReader::readObject(const ObjectNode& node, TControlBase* parent
     // do; a paste's follow all of them once everything is read.
     if (!m_pasting && !m_renamed.isEmpty())
         if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->TagsRenamed(m_renamed);
-    for (const ObjectNode& child : node.children) readObject(child, c, depth + 1);
+    if (release) std::vector<Property>().swap(node.properties);
+    readChildren(node.children, c, depth + 1, release);
     return c;
+}
+
+void TMyReader::readChildren(std::vector<ObjectNode>& children, TControlBase* parent, int depth, bool release) {
+    if (!release) {
+        for (ObjectNode& child : children) readObject(child, parent, depth, false);
+        return;
+    }
+    // Each node is freed once read; when half of them are, the rest move to
+    // a smaller list, so a page of many elements does not keep a slot for
+    // every one of them until its last is read.
+    std::size_t i = 0;
+    while (i < children.size()) {
+        readObject(children[i], parent, depth, true);
+        children[i] = ObjectNode();
+        ++i;
+        if (i >= 256 && i * 2 >= children.size()) {
+            std::vector<ObjectNode> rest(std::make_move_iterator(children.begin() + std::ptrdiff_t(i)),
+                                         std::make_move_iterator(children.end()));
+            children.swap(rest);
+            i = 0;
+        }
+    }
+    std::vector<ObjectNode>().swap(children);
 }
 
 void TMyReader::readProperties(TPersistent& object, TControlBase& component, const std::vector<Property>& props,

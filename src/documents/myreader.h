@@ -32,7 +32,9 @@ public:
 
     // Reads a document's root object into the window: its header properties
     // and its children. Throws ReadError.
-    void readRoot(const stream::ObjectNode& root);
+    // Consumes the tree: each object's node is freed once it is read, so
+    // the elements take the memory the text's tree held.
+    void readRoot(stream::ObjectNode&& root);
     // Reads a list of objects (clipboard, templates) into `parent`; names are
     // made unique against the whole document. `created` is called for each
     // top-level element.
@@ -43,7 +45,9 @@ public:
     QString redirect(const QString& name) const;
 
 private:
-    TControlBase* readObject(const stream::ObjectNode& node, TControlBase* parent, int depth);
+    // `release` frees the node's properties and children once read.
+    TControlBase* readObject(stream::ObjectNode& node, TControlBase* parent, int depth, bool release);
+    void readChildren(std::vector<stream::ObjectNode>& children, TControlBase* parent, int depth, bool release);
     void assignName(TControlBase& c, const QString& name);
     void readProperties(TPersistent& object, TControlBase& component, const std::vector<stream::Property>& props,
                         bool ignoreUnknown);

@@ -106,7 +106,7 @@ stream::ObjectNode TPageContainer::toObjectNode(bool snapshot) const {
 std::string TPageContainer::toText() const { return stream::writeText(toObjectNode()); }
 std::string TPageContainer::toBinary(bool snapshot) const { return stream::writeBinary(toObjectNode(snapshot)); }
 
-void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors, bool bareBinary) {
+void TPageContainer::loadFromBytes(QByteArray bytes, TWarnings& errors, bool bareBinary) {
     const std::string_view data(bytes.constData(), std::size_t(bytes.size()));
     stream::ObjectNode root;
     try {
@@ -120,11 +120,12 @@ void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors, b
         clearContent();
         throw PlError(QString::fromUtf8(e.what()));
     }
+    bytes = QByteArray();
     replaceLegacyClasses(root);
     clearContent();
     try {
         TMyReader reader(*this, errors);
-        reader.readRoot(root);
+        reader.readRoot(std::move(root));
     } catch (...) {
         // A half-read document is not shown.
         clearContent();
@@ -135,9 +136,10 @@ void TPageContainer::loadFromBytes(const QByteArray& bytes, TWarnings& errors, b
 void TPageContainer::loadFromFile(const QString& path, TWarnings& errors) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw PlError(f.errorString());
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) throw PlError(f.errorString());
-    loadFromBytes(bytes, errors);
+    f.close();
+    loadFromBytes(std::move(bytes), errors);
     m_fileName = QFileInfo(path).absoluteFilePath();
 }
 

@@ -42,7 +42,9 @@ public:
     // throws PlError with the reason and leaves the document empty.
     // `bareBinary` also accepts the bare "TPF0" object (undo snapshots); files
     // are in the text or the resource form.
-    void loadFromBytes(const QByteArray& bytes, TWarnings& errors, bool bareBinary = false);
+    // Bytes passed by value: a caller that hands them over (std::move) has
+    // them freed once parsed, before the elements are made.
+    void loadFromBytes(QByteArray bytes, TWarnings& errors, bool bareBinary = false);
     void loadFromFile(const QString& path, TWarnings& errors);
 
     // Writing: the whole document in the text form.

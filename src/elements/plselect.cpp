@@ -192,7 +192,7 @@ bool TplSelect::readCustom(TMyReader& reader, std::string_view name, const strea
     if (name != "Items") return TplCustomEdit::readCustom(reader, name, value);
     if (value.type != stream::ValueType::Collection) throw PlError(QStringLiteral("Invalid property value"));
     TSelectOptions items;
-    for (const stream::CollectionItem& item : value.items) {
+    for (const stream::CollectionItem& item : value.items()) {
         TSelectOption o;
         for (const stream::Property& p : item.properties) {
             if ((p.name == "Text" || p.name == "TextW") && p.value.isString())
@@ -219,7 +219,7 @@ void TplSelect::writeCustom(std::vector<stream::Property>& out, const std::strin
             if (!o.text.isEmpty()) item.properties.push_back({"Text", wideValue(o.text)});
             if (!o.value.isEmpty()) item.properties.push_back({"Value", wideValue(o.value)});
             if (o.selected) item.properties.push_back({"Selected", stream::Value::makeBool(true)});
-            v.items.push_back(std::move(item));
+            v.items().push_back(std::move(item));
         }
         out.push_back({prefix + "Items", std::move(v)});
     }

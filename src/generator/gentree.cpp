@@ -99,7 +99,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
         return qs(v.bytes);
     case ValueType::Set: {
         QStringList m;
-        for (const std::string& s : v.set) m << qs(s);
+        for (const std::string& s : v.set()) m << qs(s);
         return QLatin1Char('[') + m.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case ValueType::String:
@@ -112,7 +112,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
     }
     case ValueType::List: {
         QStringList items;
-        for (const stream::Value& item : v.list) items << GenValueText(name, item);
+        for (const stream::Value& item : v.list()) items << GenValueText(name, item);
         return items.join(QLatin1Char('\n'));
     }
     default:

@@ -182,7 +182,7 @@ bool assignProperty(TPersistent& o, const PropDesc& p, const Value& v) {
     case PropKind::Set: {
         if (v.type != ValueType::Set) invalidValue();
         std::int64_t bits = 0;
-        for (const std::string& m : v.set) {
+        for (const std::string& m : v.set()) {
             const int i = p.info->indexOf(m);
             if (i < 0) invalidValue();
             bits |= std::int64_t(1) << i;

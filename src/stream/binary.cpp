@@ -138,8 +138,8 @@ class BinaryWriter {
             break;
         case ValueType::WString:
             byte(std::uint8_t(v.type));
-            length(v.wide.size());
-            for (char16_t c : v.wide)
+            length(v.wide().size());
+            for (char16_t c : v.wide())
                 le(std::uint16_t(c));
             break;
         case ValueType::Ident:
@@ -154,7 +154,7 @@ class BinaryWriter {
             break;
         case ValueType::Set:
             byte(std::uint8_t(v.type));
-            for (const std::string& m : v.set) {
+            for (const std::string& m : v.set()) {
                 detail::checkSetMember(m);
                 name(m);
             }
@@ -163,7 +163,7 @@ class BinaryWriter {
         case ValueType::List: {
             NestingGuard guard(depth_);
             byte(std::uint8_t(v.type));
-            for (const Value& item : v.list)
+            for (const Value& item : v.list())
                 value(item);
             byte(0);
             break;
@@ -171,7 +171,7 @@ class BinaryWriter {
         case ValueType::Collection: {
             NestingGuard guard(depth_);
             byte(std::uint8_t(v.type));
-            for (const CollectionItem& item : v.items) {
+            for (const CollectionItem& item : v.items()) {
                 if (item.hasIndex) integer(item.index);
                 byte(std::uint8_t(ValueType::List));
                 properties(item.properties, true);
@@ -346,8 +346,8 @@ class BinaryReader {
         case ValueType::WString: {
             const std::size_t count = length();
             if (count > left() / 2) truncated();
-            v.wide.resize(count);
-            std::memcpy(v.wide.data(), data_.data() + pos_, count * 2);
+            v.wide().resize(count);
+            std::memcpy(v.wide().data(), data_.data() + pos_, count * 2);
             pos_ += count * 2;
             break;
         }
@@ -362,19 +362,19 @@ class BinaryReader {
         case ValueType::Set:
             for (std::string_view m = name(); !m.empty(); m = name()) {
                 if (!detail::isIdentifier(m)) throw StreamError("Invalid set member");
-                v.set.emplace_back(m);
+                v.set().emplace_back(m);
             }
             break;
         case ValueType::List: {
             NestingGuard guard(depth_);
             for (std::uint8_t t = byte(); t != 0; t = byte())
-                value(t, v.list.emplace_back());
+                value(t, v.list().emplace_back());
             break;
         }
         case ValueType::Collection: {
             NestingGuard guard(depth_);
             for (std::uint8_t t = byte(); t != 0; t = byte()) {
-                CollectionItem& item = v.items.emplace_back();
+                CollectionItem& item = v.items().emplace_back();
                 if (isIntegerTag(t)) {
                     item.hasIndex = true;
                     item.index = integer(t, "");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,15 +47,31 @@ struct CollectionItem {
     std::vector<Property> properties;
 };
 
+struct ValueParts;
+
 struct Value {
     ValueType type = ValueType::Null;
     std::int64_t integer = 0;     // Int8/Int16/Int32/Int64; Currency scaled by 10000
     long double real = 0;         // Extended, Single, Date, Double
     std::string bytes;            // String/LString (code page 1252), Ident, Binary, Utf8String
-    std::u16string wide;          // WString
-    std::vector<std::string> set; // Set members in stream order
-    std::vector<Value> list;      // List
-    std::vector<CollectionItem> items; // Collection
+
+    // The kinds few values are of live apart, made on first write: a
+    // document's tree holds a value for every property it reads.
+    std::u16string& wide();                          // WString
+    std::vector<std::string>& set();                 // Set members in stream order
+    std::vector<Value>& list();                      // List
+    std::vector<CollectionItem>& items();            // Collection
+    const std::u16string& wide() const;
+    const std::vector<std::string>& set() const;
+    const std::vector<Value>& list() const;
+    const std::vector<CollectionItem>& items() const;
+
+    Value();
+    Value(const Value& o);
+    Value(Value&& o) noexcept;
+    Value& operator=(const Value& o);
+    Value& operator=(Value&& o) noexcept;
+    ~Value();
 
     bool isInteger() const {
         return type == ValueType::Int8 || type == ValueType::Int16 || type == ValueType::Int32 ||
@@ -78,11 +95,22 @@ struct Value {
     static Value makeWide(std::u16string_view text);  // narrow when every unit < 128, else WString
     static Value makeBinary(std::string_view data);
     static Value makeSet(std::vector<std::string> members);
+
+private:
+    ValueParts& parts();
+    std::unique_ptr<ValueParts> m_parts;
 };
 
 struct Property {
     std::string name; // a path: "Style.Border.Color"
     Value value;
+};
+
+struct ValueParts {
+    std::u16string wide;
+    std::vector<std::string> set;
+    std::vector<Value> list;
+    std::vector<CollectionItem> items;
 };
 
 // Object prefix flags.

@@ -377,7 +377,7 @@ class TextReader {
         }
         if (wideMode_) {
             v.type = ValueType::WString;
-            v.wide = wide_;
+            v.wide() = wide_;
         } else {
             v.type = detail::narrowType(narrow_.size());
             v.bytes = narrow_;
@@ -448,7 +448,7 @@ class TextReader {
             return;
         }
         for (;;) {
-            v.set.emplace_back(identifier());
+            v.set().emplace_back(identifier());
             const int c = peek();
             if (c != ',' && c != ']') fail("']' expected");
             ++p_;
@@ -462,7 +462,7 @@ class TextReader {
         v.type = ValueType::List;
         for (int c; (c = peek()) != ')';) {
             if (c < 0) fail("')' expected");
-            value(v.list.emplace_back());
+            value(v.list().emplace_back());
         }
         ++p_;
     }
@@ -474,7 +474,7 @@ class TextReader {
         while (peek() != '>') {
             if (!atKeyword("item")) fail("'item' expected");
             p_ += 4;
-            CollectionItem& item = v.items.emplace_back();
+            CollectionItem& item = v.items().emplace_back();
             if (peek() == '[') {
                 ++p_;
                 item.hasIndex = true;

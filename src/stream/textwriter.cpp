@@ -198,7 +198,7 @@ class TextWriter {
             appendString(out_, std::string_view(v.bytes), level, appendNarrowPieces);
             break;
         case ValueType::WString:
-            appendString(out_, std::u16string_view(v.wide), level, appendWidePieces);
+            appendString(out_, std::u16string_view(v.wide()), level, appendWidePieces);
             break;
         case ValueType::Utf8String: {
             std::u16string wide;
@@ -221,17 +221,17 @@ class TextWriter {
             break;
         case ValueType::Set:
             out_ += '[';
-            for (std::size_t i = 0; i < v.set.size(); ++i) {
-                detail::checkSetMember(v.set[i]);
+            for (std::size_t i = 0; i < v.set().size(); ++i) {
+                detail::checkSetMember(v.set()[i]);
                 if (i > 0) out_ += ", ";
-                out_ += v.set[i];
+                out_ += v.set()[i];
             }
             out_ += ']';
             break;
         case ValueType::List: {
             NestingGuard guard(depth_);
             out_ += '(';
-            for (const Value& item : v.list) {
+            for (const Value& item : v.list()) {
                 out_ += kEol;
                 indent(out_, level + 1);
                 value(item, level + 1);
@@ -242,7 +242,7 @@ class TextWriter {
         case ValueType::Collection: {
             NestingGuard guard(depth_);
             out_ += '<';
-            for (const CollectionItem& item : v.items) {
+            for (const CollectionItem& item : v.items()) {
                 out_ += kEol;
                 indent(out_, level + 1);
                 out_ += "item";

@@ -98,13 +98,44 @@ void checkReal(const Value& v) {
 
 } // namespace detail
 
+Value::Value() = default;
+Value::Value(const Value& o)
+    : type(o.type), integer(o.integer), real(o.real), bytes(o.bytes),
+      m_parts(o.m_parts ? std::make_unique<ValueParts>(*o.m_parts) : nullptr) {}
+Value::Value(Value&& o) noexcept = default;
+Value& Value::operator=(const Value& o) {
+    if (this != &o) *this = Value(o);
+    return *this;
+}
+Value& Value::operator=(Value&& o) noexcept = default;
+Value::~Value() = default;
+
+ValueParts& Value::parts() {
+    if (!m_parts) m_parts = std::make_unique<ValueParts>();
+    return *m_parts;
+}
+namespace {
+const ValueParts& noParts() {
+    static const ValueParts none;
+    return none;
+}
+} // namespace
+std::u16string& Value::wide() { return parts().wide; }
+std::vector<std::string>& Value::set() { return parts().set; }
+std::vector<Value>& Value::list() { return parts().list; }
+std::vector<CollectionItem>& Value::items() { return parts().items; }
+const std::u16string& Value::wide() const { return (m_parts ? *m_parts : noParts()).wide; }
+const std::vector<std::string>& Value::set() const { return (m_parts ? *m_parts : noParts()).set; }
+const std::vector<Value>& Value::list() const { return (m_parts ? *m_parts : noParts()).list; }
+const std::vector<CollectionItem>& Value::items() const { return (m_parts ? *m_parts : noParts()).items; }
+
 std::u16string Value::toWide() const {
     switch (type) {
     case ValueType::String:
     case ValueType::LString:
         return cp1252ToUtf16(bytes);
     case ValueType::WString:
-        return wide;
+        return wide();
     case ValueType::Utf8String: {
         std::u16string out;
         detail::appendUtf8AsUtf16(bytes, out);
@@ -157,7 +188,7 @@ Value Value::makeWide(std::u16string_view text) {
     }
     Value r;
     r.type = ValueType::WString;
-    r.wide = text;
+    r.wide() = text;
     return r;
 }
 
@@ -171,7 +202,7 @@ Value Value::makeBinary(std::string_view data) {
 Value Value::makeSet(std::vector<std::string> members) {
     Value r;
     r.type = ValueType::Set;
-    r.set = std::move(members);
+    r.set() = std::move(members);
     return r;
 }
 

@@ -64,9 +64,9 @@ TEST(StreamFixtures, ValuesHoldEveryKind) {
     std::set<ValueType> kinds;
     auto collect = [&](auto&& self, const Value& v) -> void {
         kinds.insert(v.type);
-        for (const Value& item : v.list)
+        for (const Value& item : v.list())
             self(self, item);
-        for (const CollectionItem& item : v.items)
+        for (const CollectionItem& item : v.items())
             for (const Property& p : item.properties)
                 self(self, p.value);
     };
@@ -85,7 +85,7 @@ TEST(StreamFixtures, ValuesHoldEveryKind) {
     EXPECT_EQ(narrow->value.bytes, "it's caf\xE9 \x80");
     const Property* wide = values.find("Wide");
     ASSERT_NE(wide, nullptr);
-    EXPECT_EQ(wide->value.wide, u"\u041F\u0440\u0438\u0432\u0435\u0442, \U0001F600");
+    EXPECT_EQ(wide->value.wide(), u"\u041F\u0440\u0438\u0432\u0435\u0442, \U0001F600");
     const Property* currency = values.find("Currency");
     ASSERT_NE(currency, nullptr);
     EXPECT_EQ(currency->value.integer, -123456);

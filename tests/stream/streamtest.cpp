@@ -70,22 +70,22 @@ std::string dump(const Value& v) {
     case ValueType::Utf8String:
         return t + quoted(v.bytes);
     case ValueType::WString:
-        return t + hexBytes(v.wide.data(), v.wide.size() * 2);
+        return t + hexBytes(v.wide().data(), v.wide().size() * 2);
     case ValueType::Set: {
         std::string s = t + '[';
-        for (const auto& m : v.set)
+        for (const auto& m : v.set())
             s += m + ',';
         return s + ']';
     }
     case ValueType::List: {
         std::string s = t + '(';
-        for (const Value& i : v.list)
+        for (const Value& i : v.list())
             s += dump(i) + ',';
         return s + ')';
     }
     case ValueType::Collection: {
         std::string s = t + '<';
-        for (const CollectionItem& i : v.items) {
+        for (const CollectionItem& i : v.items()) {
             s += i.hasIndex ? "item[" + std::to_string(i.index) + "](" : std::string("item(");
             dumpProperties(s, i.properties);
             s += ')';
@@ -147,7 +147,7 @@ Value nil() {
 Value wide(std::u16string_view text) {
     Value v;
     v.type = ValueType::WString;
-    v.wide = text;
+    v.wide() = text;
     return v;
 }
 
@@ -161,14 +161,14 @@ Value utf8(std::string_view text) {
 Value list(std::vector<Value> items) {
     Value v;
     v.type = ValueType::List;
-    v.list = std::move(items);
+    v.list() = std::move(items);
     return v;
 }
 
 Value collection(std::vector<CollectionItem> items) {
     Value v;
     v.type = ValueType::Collection;
-    v.items = std::move(items);
+    v.items() = std::move(items);
     return v;
 }
 

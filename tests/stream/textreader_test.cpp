@@ -55,8 +55,8 @@ TEST(StreamTextReader, KeywordsIgnoreCaseAndLineEndsMayBeLfOrCrLf) {
     ASSERT_EQ(lf.children.size(), 2u);
     EXPECT_EQ(lf.children[0].flags, ffInline);
     EXPECT_EQ(lf.children[1].flags, ffInherited);
-    ASSERT_EQ(lf.properties[0].value.items.size(), 1u);
-    EXPECT_EQ(lf.properties[0].value.items[0].index, 1);
+    ASSERT_EQ(lf.properties[0].value.items().size(), 1u);
+    EXPECT_EQ(lf.properties[0].value.items()[0].index, 1);
 }
 
 TEST(StreamTextReader, ValueKinds) {

@@ -48,7 +48,7 @@ TEST(StreamValue, StringKindsFollowLengthAndContent) {
 
     Value cyrillic = Value::makeWide(u"A\u0410");
     EXPECT_EQ(cyrillic.type, ValueType::WString);
-    EXPECT_EQ(cyrillic.wide, u"A\u0410");
+    EXPECT_EQ(cyrillic.wide(), u"A\u0410");
     // U+00E9 fits the code page but is above 127: still a wide string.
     EXPECT_EQ(Value::makeWide(u"caf\u00E9").type, ValueType::WString);
 }
