@@ -72,8 +72,8 @@ QByteArray encode(const QImage& pixels, const QString& ext, QString* error) {
 }
 
 QString fallbackName(const TStyle& s) {
-    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.GenImageName.isEmpty(); });
-    return f ? f->GenImageName : QString();
+    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.gen().GenImageName.isEmpty(); });
+    return f ? f->gen().GenImageName : QString();
 }
 
 struct Saver {
@@ -161,7 +161,7 @@ bool rasterAnimated(TStyle& s, TplCustomPanel& e, const QString& base, Saver& sa
         }
         ImageWritten();
     }
-    s.GenImageName = a.name;
+    s.gen().GenImageName = a.name;
     return true;
 }
 
@@ -193,7 +193,7 @@ const char* StateImageSuffix(int stateIndex) {
 
 bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
     TplCustomPanel* e = s.ownerElement();
-    s.GenImageName.clear();
+    s.gen().GenImageName.clear();
     if (!e || !ImageSink()) return false;
     const QString base = ImageNameBase(*e) + extraSuffix;
     Saver saver{s, *e, fallbackName(s), s.stateIndex() != 0, ChosenImageFormat(e), matteColor(*e)};
@@ -222,8 +222,8 @@ bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
     const bool emptyX = strip.width() <= 0, emptyY = strip.height() <= 0;
     if ((emptyX || emptyY) && (!stretchX || emptyX) && (!stretchY || emptyY)) {
         bool same = false;
-        s.GenImageName = saver.save(L, stateName, true, same);
-        return !s.GenImageName.isEmpty();
+        s.gen().GenImageName = saver.save(L, stateName, true, same);
+        return !s.gen().GenImageName.isEmpty();
     }
     const std::array<QImage, 9> parts = raster::CutNine(L, strip);
     QString names;
@@ -249,7 +249,7 @@ bool RasterState(TStyle& s, const QString& extraSuffix, QSize size) {
              QString::number(W - strip.right() - 1) + QLatin1Char('|');
     // An over state whose parts are all the normal state's names nothing new.
     if (saver.compare && names == saver.fallback) return false;
-    s.GenImageName = names;
+    s.gen().GenImageName = names;
     return true;
 }
 

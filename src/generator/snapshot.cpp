@@ -163,12 +163,12 @@ void writeAncestorImages(const TplPage& page, int diff, std::vector<Property>& o
         if (auto* p = dynamic_cast<TplPage*>(a); p && p->ownDocumentPage()) break;
         if (!reasonOf(*a) || !a->style()) continue;
         TStyle& st = *a->style();
-        const QString saved = st.GenImageName;
+        const QString saved = st.gen().GenImageName;
         EvaluationStyleScope scope(a, &st);
         const QSize n = a->NaturalSize();
         RasterState(st, QStringLiteral("_") + page.name(), QSize(n.width(), std::max(0, n.height() + diff)));
-        if (!st.GenImageName.isEmpty()) entries << a->name() + QLatin1Char('=') + st.GenImageName;
-        st.GenImageName = saved;
+        if (!st.gen().GenImageName.isEmpty()) entries << a->name() + QLatin1Char('=') + st.gen().GenImageName;
+        st.gen().GenImageName = saved;
         // An element stretched between top and bottom keeps its size: what
         // grows inside it stops there.
         if ((a->effectiveAnchors() & anchorBit(akTop)) && (a->effectiveAnchors() & anchorBit(akBottom))) break;
@@ -258,7 +258,7 @@ void writeBackgroundImage(const TStyle& s, TplCustomPanel& e, std::vector<Proper
     const SinkAnswer a = sinkFn(Crc32(bytes), proposed, false, QString(), false);
     if (a.name.isEmpty()) return;
     if (a.mustWrite && !writeExported(e.name(), a.name, bytes)) return;
-    const_cast<TStyle&>(s).GenBackgroundUrl = a.name;
+    const_cast<TStyle&>(s).gen().GenBackgroundUrl = a.name;
     out.push_back({prefix + "BackgroundImageUrl", Value::makeString(a.name.toStdString())});
 }
 
@@ -289,7 +289,7 @@ void writeFilterMarks(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, 
 // Buttons and fields draw edges without a colour in black; the page must say
 // so where the browser would use its own colour.
 void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
-    s.GenBorderColors.clear();
+    s.gen().GenBorderColors.clear();
     const TplCustomPanel* t = e.TypeTemplate();
     static const QStringList kinds = {QStringLiteral("button"), QStringLiteral("filebutton"), QStringLiteral("edit"),
                                       QStringLiteral("memo"), QStringLiteral("listbox")};
@@ -304,11 +304,11 @@ void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out,
     }
     if (!needed) return;
     const bool same = colors.count(colors.front()) == colors.size();
-    s.GenBorderColors = same ? colors.front() : colors.join(QLatin1Char(' '));
-    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.GenBorderColors.isEmpty(); });
-    const QString fallback = f ? f->GenBorderColors : QString();
-    if (s.GenBorderColors != fallback)
-        out.push_back({prefix + "BorderColors", Value::makeString(s.GenBorderColors.toStdString())});
+    s.gen().GenBorderColors = same ? colors.front() : colors.join(QLatin1Char(' '));
+    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.gen().GenBorderColors.isEmpty(); });
+    const QString fallback = f ? f->gen().GenBorderColors : QString();
+    if (s.gen().GenBorderColors != fallback)
+        out.push_back({prefix + "BorderColors", Value::makeString(s.gen().GenBorderColors.toStdString())});
 }
 
 // "<n>px" for top, right, bottom and left, or once when all are equal.
@@ -346,16 +346,16 @@ const TplCustomPanel* topAlignedNeighbour(const TplCustomPanel& e, int direction
 // A rastered element's image holds its margins, border and padding: what the
 // browser must use instead. Content placed over the image keeps its insets.
 void computeNewBox(TStyle& s, TplCustomPanel& e, int r) {
-    s.GenPaddingSet = s.GenMarginSet = s.GenBorderSet = false;
+    s.gen().GenPaddingSet = s.gen().GenMarginSet = s.gen().GenBorderSet = false;
     if (!r) return;
     if (e.ContentOverImage(true)) {
-        s.GenPadding = edges(e.inset(3), e.inset(1), e.inset(4), e.inset(2));
-        s.GenPaddingSet = true;
+        s.gen().GenPadding = edges(e.inset(3), e.inset(1), e.inset(4), e.inset(2));
+        s.gen().GenPaddingSet = true;
     } else if (s.stateIndex() == 0) {
-        s.GenPadding = edges(0, 0, 0, 0);
-        s.GenPaddingSet = true;
+        s.gen().GenPadding = edges(0, 0, 0, 0);
+        s.gen().GenPaddingSet = true;
     }
-    s.GenMargin = edges(0, 0, 0, 0);
+    s.gen().GenMargin = edges(0, 0, 0, 0);
     if (e.align() == alTop) {
         // Margin collapsing is undone: the image already holds the margins.
         auto styleMargin = [](const TplCustomPanel& x, int edge) {
@@ -363,30 +363,30 @@ void computeNewBox(TStyle& s, TplCustomPanel& e, int r) {
             return x.resolvedMargin(edge);
         };
         if (const TplCustomPanel* above = topAlignedNeighbour(e, -1))
-            s.GenMargin.setTop(-std::min(styleMargin(*above, 2), e.resolvedMargin(1)));
+            s.gen().GenMargin.setTop(-std::min(styleMargin(*above, 2), e.resolvedMargin(1)));
         if (const TplCustomPanel* below = topAlignedNeighbour(e, 1))
-            s.GenMargin.setBottom(-std::min(styleMargin(*below, 1), e.resolvedMargin(2)));
+            s.gen().GenMargin.setBottom(-std::min(styleMargin(*below, 1), e.resolvedMargin(2)));
     }
-    s.GenMarginSet = true;
-    s.GenBorder = edges(0, 0, 0, 0);
-    s.GenBorderSet = true;
+    s.gen().GenMarginSet = true;
+    s.gen().GenBorder = edges(0, 0, 0, 0);
+    s.gen().GenBorderSet = true;
 }
 
 void writeNewBox(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
-    auto write = [&](const char* name, bool TStyle::*flag, QRect TStyle::*value, auto current) {
-        if (!(s.*flag)) return;
-        const TStyle* f = FallbackStyle(s, [flag](const TStyle& x) { return x.*flag; });
+    auto write = [&](const char* name, bool TStyle::Generated::*flag, QRect TStyle::Generated::*value, auto current) {
+        if (!(s.gen().*flag)) return;
+        const TStyle* f = FallbackStyle(s, [flag](const TStyle& x) { return x.gen().*flag; });
         // Without a fallback that wrote it, the value is compared with what
         // the element would get without its image.
-        const QRect before = f ? f->*value : current();
-        if (s.*value != before)
-            out.push_back({prefix + name, Value::makeString(edgesText(s.*value).toStdString())});
+        const QRect before = f ? f->gen().*value : current();
+        if (s.gen().*value != before)
+            out.push_back({prefix + name, Value::makeString(edgesText(s.gen().*value).toStdString())});
     };
-    write("NewPadding", &TStyle::GenPaddingSet, &TStyle::GenPadding,
+    write("NewPadding", &TStyle::Generated::GenPaddingSet, &TStyle::Generated::GenPadding,
           [&] { return edges(e.resolvedPadding(3), e.resolvedPadding(1), e.resolvedPadding(4), e.resolvedPadding(2)); });
-    write("NewMargin", &TStyle::GenMarginSet, &TStyle::GenMargin,
+    write("NewMargin", &TStyle::Generated::GenMarginSet, &TStyle::Generated::GenMargin,
           [&] { return edges(e.resolvedMargin(3), e.resolvedMargin(1), e.resolvedMargin(4), e.resolvedMargin(2)); });
-    write("NewBorder", &TStyle::GenBorderSet, &TStyle::GenBorder, [&] {
+    write("NewBorder", &TStyle::Generated::GenBorderSet, &TStyle::Generated::GenBorder, [&] {
         return edges(e.effectiveBorderWidth(3), e.effectiveBorderWidth(1), e.effectiveBorderWidth(4),
                      e.effectiveBorderWidth(2));
     });
@@ -401,16 +401,16 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
     const int r = reasonOf(*e);
     writeFilterMarks(st, *e, out, prefix, r);
     writeBorderColors(st, *e, out, prefix);
-    st.GenImageName.clear();
+    st.gen().GenImageName.clear();
     if (r) {
         // Pages that switch by script cannot be drawn into one image.
         if (hasPagedPageBelow(*e))
-            st.GenImageName = QStringLiteral("x");
+            st.gen().GenImageName = QStringLiteral("x");
         else if (ImageSink())
             RasterState(st);
-        if (!st.GenImageName.isEmpty())
+        if (!st.gen().GenImageName.isEmpty())
             out.push_back({prefix + (r == rrEffects ? "Rastering" : "BGRastering"),
-                           Value::makeString(st.GenImageName.toStdString())});
+                           Value::makeString(st.gen().GenImageName.toStdString())});
     } else {
         writeBackgroundImage(s, *e, out, prefix);
     }
@@ -423,9 +423,9 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
         const QSize n = e->NaturalSize();
         w = n.width();
         h = n.height();
-        if (st.GenPaddingSet && !e->BoxIncludesBorder()) {
-            w -= st.GenPadding.left() + st.GenPadding.right();
-            h -= st.GenPadding.top() + st.GenPadding.bottom();
+        if (st.gen().GenPaddingSet && !e->BoxIncludesBorder()) {
+            w -= st.gen().GenPadding.left() + st.gen().GenPadding.right();
+            h -= st.gen().GenPadding.top() + st.gen().GenPadding.bottom();
         }
     } else if (e->intrinsicSize(intrinsic)) {
         const QSize n = e->NaturalSize();
@@ -446,25 +446,25 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
         h = less(h, 1, 2, e->BoxIncludesBorder());
     }
     if (e->isScrolling() && (e->ScrollBarPolicy() & sbBarsHidden)) w = h = -1;
-    st.GenWidth = w;
-    st.GenHeight = h;
+    st.gen().GenWidth = w;
+    st.gen().GenHeight = h;
     // Each state writes what differs from the state it falls back to.
     int fw = e->width(), fh = e->height();
     if (s.stateIndex() == 1 || s.stateIndex() == 2) {
-        fw = e->style()->GenWidth;
-        fh = e->style()->GenHeight;
+        fw = e->style()->gen().GenWidth;
+        fh = e->style()->gen().GenHeight;
     } else if (s.stateIndex() == 3) {
         // The preferred of over and down if it wrote its size, else the other.
         const TStyle* pref = e->GetStyle(e->PreferDownStyles() ? 2 : 1);
         const TStyle* other = e->GetStyle(e->PreferDownStyles() ? 1 : 2);
         const TStyle* base = e->style();
-        auto pick = [&](int TStyle::*field) {
-            const bool prefWrote = pref && pref->*field != -1 && pref->*field != base->*field;
+        auto pick = [&](int TStyle::Generated::*field) {
+            const bool prefWrote = pref && pref->gen().*field != -1 && pref->gen().*field != base->gen().*field;
             const TStyle* fb = prefWrote ? pref : other;
-            return fb ? fb->*field : base->*field;
+            return fb ? fb->gen().*field : base->gen().*field;
         };
-        fw = pick(&TStyle::GenWidth);
-        fh = pick(&TStyle::GenHeight);
+        fw = pick(&TStyle::Generated::GenWidth);
+        fh = pick(&TStyle::Generated::GenHeight);
     }
     if (w != -1 && w != fw) out.push_back({prefix + "Width", Value::makeInt(w)});
     if (h != -1 && h != fh) out.push_back({prefix + "Height", Value::makeInt(h)});
@@ -473,11 +473,11 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
     const TAnchors an = e->effectiveAnchors();
     if (an & (anchorBit(akRight) | anchorBit(akBottom))) {
         const QSize natural = e->NaturalSize();
-        st.GenRightGap = natural.width();
-        st.GenBottomGap = natural.height();
+        st.gen().GenRightGap = natural.width();
+        st.gen().GenBottomGap = natural.height();
         if (s.stateIndex() != 0) {
-            if ((an & anchorBit(akRight)) && natural.width() != e->style()->GenRightGap) addTrue(out, prefix, "NeedRight");
-            if ((an & anchorBit(akBottom)) && natural.height() != e->style()->GenBottomGap)
+            if ((an & anchorBit(akRight)) && natural.width() != e->style()->gen().GenRightGap) addTrue(out, prefix, "NeedRight");
+            if ((an & anchorBit(akBottom)) && natural.height() != e->style()->gen().GenBottomGap)
                 addTrue(out, prefix, "NeedBottom");
         }
     }

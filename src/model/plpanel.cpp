@@ -199,10 +199,11 @@ bool TplCustomPanel::readCustom(TMyReader&, std::string_view name, const stream:
 }
 
 void TplCustomPanel::writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const {
-    if (!m_pendingUse.isEmpty())
+    if (!m_pendingUse.isEmpty()) {
+        const QString use = m_pendingUse;
         out.push_back({prefix + "SUse", stream::Value::makeString(stream::utf16ToCp1252(std::u16string_view(
-                                             reinterpret_cast<const char16_t*>(m_pendingUse.utf16()),
-                                             std::size_t(m_pendingUse.size()))))});
+                                             reinterpret_cast<const char16_t*>(use.utf16()), std::size_t(use.size()))))});
+    }
     if (generationMode() && !isLoading() && g_elementGenWriter) g_elementGenWriter(*this, out, prefix);
 }
 
@@ -578,7 +579,7 @@ void TplCustomPanel::CSSToWinControl(ChangeSet set) {
         if (set & chZOrder) Restack();
         Repaint(set & chRepaintAll);
         for (auto& s : m_styles)
-            if (s) s->GenImageName.clear();
+            if (s) s->gen().GenImageName.clear();
     } catch (...) {
         m_collecting = false;
         m_collected = 0;

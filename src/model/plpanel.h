@@ -399,11 +399,11 @@ private:
     std::array<std::unique_ptr<TStyle>, 4> m_styles;
     TplCustomPanel* m_use = nullptr;
     std::vector<TplCustomPanel*> m_usedBy, m_inlineUsedBy, m_targetedBy;
-    QString m_pendingUse;
+    SparseText m_pendingUse;
     TState m_state = hsNormal;
     bool m_mouseInside = false;
     TStyle* m_evalStyle = nullptr;
-    QString m_tooltip, m_htmlAttributes;
+    SparseText m_tooltip, m_htmlAttributes;
     TImageType m_imageType = bitInherit;
     TImageFormat m_imageFormat = ifInherit;
     TASXY m_autoSizeXY = asNone;

@@ -539,7 +539,7 @@ QString StyleReport(TStyle& style) {
     section("Inherited styles by \"Use\" element:", byUse);
     section("Inherited styles by parent elements:", byParents);
     section("Styles defined by element type:", byType);
-    if (!style.GenImageName.isEmpty()) out << QStringLiteral("Generated image: ") + style.GenImageName << QString();
+    if (!style.gen().GenImageName.isEmpty()) out << QStringLiteral("Generated image: ") + style.gen().GenImageName << QString();
     QStringList extra;
     e->AddStyleReport(extra);
     out << extra;

@@ -94,7 +94,7 @@ bool TCSSBorderRadius::isEmpty() const {
     return true;
 }
 void TCSSBorderRadius::clear() {
-    for (QString& s : m_corner) s.clear();
+    for (SparseText& s : m_corner) s.clear();
 }
 
 const ClassProps& TCSSBorderRadius::classProps() const {
@@ -342,20 +342,18 @@ QString TLocationImage::fileExtension() const {
 }
 
 void TLocationImage::dropPicture() const {
-    m_picture = QImage();
-    m_decoded.reset();
-    m_frame = 0;
-    m_pictureTried = false;
+    m_cache.reset();
 }
 
 const codecs::DecodedPicture* TLocationImage::decoded() const {
-    if (!m_pictureTried) {
-        m_pictureTried = true;
+    Decoded& c = cache();
+    if (!c.tried) {
+        c.tried = true;
         auto d = std::make_shared<codecs::DecodedPicture>();
-        if (codecs::Decode(fileBytes(), *d)) m_decoded = std::move(d);
-        m_picture = QImage();
+        if (codecs::Decode(fileBytes(), *d)) c.decoded = std::move(d);
+        c.picture = QImage();
     }
-    return m_decoded.get();
+    return c.decoded.get();
 }
 
 namespace {
@@ -378,8 +376,9 @@ const QImage& placeholderPicture() {
 const QImage& TLocationImage::picture() const {
     const codecs::DecodedPicture* d = decoded();
     if (!d) return placeholderPicture();
-    if (m_picture.isNull()) m_picture = codecs::ToBitmap32(*d, m_frame);
-    return m_picture;
+    Decoded& c = cache();
+    if (c.picture.isNull()) c.picture = codecs::ToBitmap32(*d, c.frame);
+    return c.picture;
 }
 
 bool TLocationImage::readable() const { return decoded() != nullptr; }
@@ -397,9 +396,10 @@ int TLocationImage::loopCount() const {
     return d ? d->loopCount : -1;
 }
 void TLocationImage::selectFrame(int frame) const {
-    if (frame == m_frame) return;
-    m_frame = frame;
-    m_picture = QImage();
+    Decoded& c = cache();
+    if (frame == c.frame) return;
+    c.frame = frame;
+    c.picture = QImage();
 }
 
 void TLocationImage::EnsureAnalysed() {
@@ -428,7 +428,11 @@ void TLocationImage::EnsureAnalysed() {
 void TLocationImage::assignFrom(const TLocationImage& o) {
     m_path = o.m_path, m_data = o.m_data, m_state = o.m_state, m_width = o.m_width, m_height = o.m_height;
     // The picture is shared: decoded once, whichever reference reads it.
-    m_decoded = o.m_decoded, m_pictureTried = o.m_pictureTried, m_picture = QImage(), m_frame = 0;
+    m_cache.reset();
+    if (o.m_cache) {
+        cache().decoded = o.m_cache->decoded;
+        cache().tried = o.m_cache->tried;
+    }
 }
 
 bool TLocationImage::readCustom(TMyReader&, std::string_view name, const stream::Value& value) {
@@ -464,11 +468,11 @@ const ClassProps& TLocationImage::classProps() const {
 
 TStyle::TStyle(TplCustomPanel* owner, int stateIndex)
     : m_owner(owner), m_stateIndex(stateIndex), m_bgImage(this), m_effects(this), m_radius(this) {
-    for (std::size_t i = 0; i < m_border.size(); ++i) m_border[i] = new (m_borderStore[i]) TCSSBorder(this);
+    for (auto& slot : m_border.store) new (slot) TCSSBorder(this);
 }
 
 TStyle::~TStyle() {
-    for (auto* b : m_border) b->~TCSSBorder();
+    for (std::size_t i = 0; i < 5; ++i) m_border[i]->~TCSSBorder();
 }
 
 void TStyle::report(ChangeSet set) const {
@@ -553,14 +557,14 @@ ChangeSet TStyle::edgeGroupChangeSet() {
 }
 
 void TStyle::clear() {
-    for (auto* b : m_border) b->clear();
+    for (std::size_t i = 0; i < 5; ++i) m_border[i]->clear();
     m_bgAttachment = cbaInherit;
     m_bgImage.clear();
     m_bgPosition.clear();
     m_bgRepeat = cbrInherit;
     m_padding.fill(CSSUnset);
     m_fontSize.clear();
-    for (QString& m : m_margin) m.clear();
+    for (SparseText& m : m_margin) m.clear();
     m_other.clear(), m_contentBefore.clear(), m_contentAfter.clear();
     m_bgColor = CSSColorUndefined;
     m_textAlign = ctaInherit, m_whiteSpace = cwsInherit, m_direction = cdiInherit, m_textTransform = cttInherit;

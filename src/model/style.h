@@ -4,6 +4,7 @@
 #include "model/cssvalues.h"
 #include "model/persistent.h"
 #include "model/propchoose.h"
+#include "platform/sparsetext.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace pl {
 namespace codecs {
@@ -77,7 +79,7 @@ public:
 
 private:
     friend class TStyle;
-    std::array<QString, 5> m_corner;
+    std::array<SparseText, 5> m_corner;
 };
 
 // An effect of the raster engine: shadows, glows and blur share one record.
@@ -243,10 +245,19 @@ private:
     QByteArray m_data;
     void dropPicture() const;
     const codecs::DecodedPicture* decoded() const;
-    mutable QImage m_picture;
-    mutable std::shared_ptr<const codecs::DecodedPicture> m_decoded;
-    mutable int m_frame = 0;
-    mutable bool m_pictureTried = false;
+    // The decoded picture, made when it is first asked for: most styles
+    // name no picture.
+    struct Decoded {
+        QImage picture;
+        std::shared_ptr<const codecs::DecodedPicture> decoded;
+        int frame = 0;
+        bool tried = false;
+    };
+    Decoded& cache() const {
+        if (!m_cache) m_cache = std::make_unique<Decoded>();
+        return *m_cache;
+    }
+    mutable std::unique_ptr<Decoded> m_cache;
     TImageState m_state = isUninitialized;
     int m_width = 24, m_height = 24;
 };
@@ -393,11 +404,18 @@ public:
     bool isBackgroundEmpty() const;
     void setBackgroundFile(const QString& path);
 
-    // Filled only while the page is written for generation.
-    QString GenImageName, GenBackgroundUrl, GenBorderColors;
-    int GenWidth = -1, GenHeight = -1, GenRightGap = -1, GenBottomGap = -1;
-    QRect GenPadding, GenMargin, GenBorder; // left, top, right, bottom in x1, y1, x2, y2
-    bool GenPaddingSet = false, GenMarginSet = false, GenBorderSet = false;
+    // Filled only while the page is written for generation; made on first
+    // use, so styles that are never generated do not carry it.
+    struct Generated {
+        QString GenImageName, GenBackgroundUrl, GenBorderColors;
+        int GenWidth = -1, GenHeight = -1, GenRightGap = -1, GenBottomGap = -1;
+        QRect GenPadding, GenMargin, GenBorder; // left, top, right, bottom in x1, y1, x2, y2
+        bool GenPaddingSet = false, GenMarginSet = false, GenBorderSet = false;
+    };
+    Generated& gen() const {
+        if (!m_gen) m_gen = std::make_unique<Generated>();
+        return *m_gen;
+    }
 
     // The style reports a change set to its element.
     void report(ChangeSet set) const;
@@ -406,24 +424,29 @@ public:
 private:
     TplCustomPanel* m_owner;
     int m_stateIndex;
-    std::array<TCSSBorder*, 5> m_border{};
     // The edge records live inside the style: five allocations less per style.
-    alignas(TCSSBorder) unsigned char m_borderStore[5][sizeof(TCSSBorder)];
+    struct BorderSlots {
+        alignas(TCSSBorder) unsigned char store[5][sizeof(TCSSBorder)];
+        TCSSBorder* operator[](std::size_t i) { return std::launder(reinterpret_cast<TCSSBorder*>(store[i])); }
+        const TCSSBorder* operator[](std::size_t i) const {
+            return std::launder(reinterpret_cast<const TCSSBorder*>(store[i]));
+        }
+    } m_border;
     TCSSBackgroundAttachment m_bgAttachment = cbaInherit;
     TLocationImage m_bgImage;
-    QString m_bgPosition;
+    SparseText m_bgPosition;
     TCSSBackgroundRepeat m_bgRepeat = cbrInherit;
     std::array<TCSSCardinal, 5> m_padding{CSSUnset, CSSUnset, CSSUnset, CSSUnset, CSSUnset};
-    QString m_fontSize;
-    std::array<QString, 5> m_margin;
-    QString m_other, m_contentBefore, m_contentAfter;
+    SparseText m_fontSize;
+    std::array<SparseText, 5> m_margin;
+    SparseText m_other, m_contentBefore, m_contentAfter;
     TCSSColor m_bgColor = CSSColorUndefined;
     TCSSTextAlign m_textAlign = ctaInherit;
     TCSSWhiteSpace m_whiteSpace = cwsInherit;
     TCSSDirection m_direction = cdiInherit;
     TCSSTextTransform m_textTransform = cttInherit;
     TCSSCursor m_cursor = ccuInherit;
-    QString m_fontFamily;
+    SparseText m_fontFamily;
     TCSSColor m_color = CSSColorUndefined;
     TCSSFontStyle m_fontStyle = cfsInherit;
     TCSSFontWeight m_fontWeight = cfwInherit;
@@ -431,12 +454,13 @@ private:
     TCSSTextDecorations m_textDecoration;
     TCSSInteger m_zIndex = CSSUnset;
     TCSSCardinal m_minWidth = CSSUnset, m_minHeight = CSSUnset;
-    QString m_textIndent, m_verticalAlign, m_letterSpacing, m_wordSpacing, m_lineHeight;
+    SparseText m_textIndent, m_verticalAlign, m_letterSpacing, m_wordSpacing, m_lineHeight;
     TCSSDisplay m_display = cdsInherit;
     TCSSVisibility m_visibility = cviInherit;
     TCSSListStyleType m_listStyleType = clsInherit;
     TTransformations m_effects;
     TCSSBorderRadius m_radius;
+    mutable std::unique_ptr<Generated> m_gen;
 };
 
 // Hook for the computed properties a style writes into a generation snapshot;

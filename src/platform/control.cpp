@@ -140,14 +140,40 @@ const ClassProps& TSizeConstraints::classProps() const {
 
 // ---- TComponentOwner
 
+namespace {
+// Lower case one UTF-16 unit at a time (names are ASCII; the rest keeps a
+// consistent meaning for hash and comparison).
+inline char16_t foldUnit(char16_t u) {
+    if (u < 128) return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+    return QChar::toLower(u);
+}
+} // namespace
+
+bool operator==(const NameKey& a, const NameKey& b) {
+    if (a.name.size() != b.name.size()) return false;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.name.utf16());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.name.utf16());
+    for (qsizetype i = 0; i < a.name.size(); ++i)
+        if (x[i] != y[i] && foldUnit(x[i]) != foldUnit(y[i])) return false;
+    return true;
+}
+
+size_t qHash(const NameKey& key, size_t seed) noexcept {
+    // FNV-1a over the folded units, mixed with the seed.
+    size_t h = 1469598103934665603ull ^ seed;
+    const char16_t* p = reinterpret_cast<const char16_t*>(key.name.utf16());
+    for (qsizetype i = 0; i < key.name.size(); ++i) h = (h ^ foldUnit(p[i])) * 1099511628211ull;
+    return h;
+}
+
 TControlBase* TComponentOwner::findComponent(const QString& name) const {
     if (name.isEmpty()) return nullptr;
-    return m_byName.value(name.toLower(), nullptr);
+    return m_byName.value(NameKey{name}, nullptr);
 }
 
 void TComponentOwner::insertComponent(TControlBase* c) {
     m_components.push_back(c);
-    if (!c->name().isEmpty()) m_byName.insert(c->name().toLower(), c);
+    if (!c->name().isEmpty()) m_byName.insert(NameKey{c->name()}, c);
 }
 
 namespace {
@@ -161,14 +187,14 @@ void eraseFromBack(std::vector<TControlBase*>& list, const TControlBase* c) {
 
 void TComponentOwner::removeComponent(TControlBase* c) {
     eraseFromBack(m_components, c);
-    const QString key = c->name().toLower();
-    if (!key.isEmpty() && m_byName.value(key) == c) m_byName.remove(key);
+    const NameKey key{c->name()};
+    if (!key.name.isEmpty() && m_byName.value(key) == c) m_byName.remove(key);
 }
 
 void TComponentOwner::renamed(TControlBase* c, const QString& oldName) {
-    const QString oldKey = oldName.toLower();
-    if (!oldKey.isEmpty() && m_byName.value(oldKey) == c) m_byName.remove(oldKey);
-    if (!c->name().isEmpty()) m_byName.insert(c->name().toLower(), c);
+    const NameKey oldKey{oldName};
+    if (!oldKey.name.isEmpty() && m_byName.value(oldKey) == c) m_byName.remove(oldKey);
+    if (!c->name().isEmpty()) m_byName.insert(NameKey{c->name()}, c);
 }
 
 // ---- TControlBase

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/persistent.h"
+#include "platform/sparsetext.h"
 
 #include <QHash>
 #include <QRect>
@@ -106,6 +107,14 @@ inline int ClampGeometry(std::int64_t v) {
 class TControlBase;
 class TplCustomPanel;
 
+// A component name as a hash key compared without regard to case. It shares
+// the component's own string: no lower-case copy per component.
+struct NameKey {
+    QString name;
+    friend bool operator==(const NameKey& a, const NameKey& b);
+};
+size_t qHash(const NameKey& key, size_t seed = 0) noexcept;
+
 // A component that owns named components (the document window): names are
 // unique in it, compared without regard to case.
 class TComponentOwner {
@@ -120,7 +129,7 @@ private:
     void removeComponent(TControlBase* c);
     void renamed(TControlBase* c, const QString& oldName);
     std::vector<TControlBase*> m_components;
-    QHash<QString, TControlBase*> m_byName; // lower-case name
+    QHash<NameKey, TControlBase*> m_byName;
 };
 
 class TControlBase : public TPersistent {
@@ -246,7 +255,7 @@ private:
     TFont m_font;
     TColor m_color = clBtnFace;
     int m_cursor = 0;
-    QString m_hint;
+    SparseText m_hint;
     bool m_showHint = false;
     bool m_parentShowHint = true;
     bool m_parentFont = false;

@@ -901,7 +901,7 @@ TEST_F(Resolution, StyleReportTypeTemplateAndHost) {
     Probe* field = add(QStringLiteral("Field"), host);
     field->typeTemplate = edit;
     field->reportLines = {QStringLiteral("Value: (empty)"), QString()};
-    field->style()->GenImageName = QStringLiteral("field_n.png");
+    field->style()->gen().GenImageName = QStringLiteral("field_n.png");
     expectGolden(StyleReport(*field->style()), "type_template_host.txt");
 }
 
