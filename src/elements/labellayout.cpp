@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
 #include <unordered_map>
@@ -74,6 +75,35 @@ QFont spanFont(const TplCustomLabel& label, const TStyleTree& span) {
         f.setStrikeOut(c.textDecoration.contains(ctdLineThrough));
     }
     return f;
+}
+
+// The font that shows `text` as the browser shows it: when the bold or
+// italic face of the family lacks a character, the browser takes the face
+// the system has for the character alone (the family's regular one, as a
+// rule) and makes it bold or slanted itself, which keeps the regular face's
+// advances.
+QFont FaceFor(const QFont& font, QStringView text) {
+    if (!font.italic() && font.weight() == QFont::Normal) return font;
+    auto covers = [&](const QRawFont& raw) {
+        for (int i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            const QChar::Category k = QChar::category(c);
+            if (k == QChar::Separator_Space || k == QChar::Other_Control || k == QChar::Other_Format) continue;
+            if (!raw.supportsCharacter(c)) return false;
+        }
+        return true;
+    };
+    const QRawFont styled = QRawFont::fromFont(font);
+    if (covers(styled)) return font;
+    QFont plain = font;
+    plain.setItalic(false);
+    plain.setWeight(QFont::Normal);
+    const QRawFont regular = QRawFont::fromFont(plain);
+    return regular.familyName() == styled.familyName() && covers(regular) ? plain : font;
 }
 
 // A length from the text's styles in whole pixels, held to the geometry's
@@ -227,8 +257,9 @@ private:
     // the blank) and their widths added up; a word's widths are kept per
     // font, as browsers keep shaped words, since the same words come back in
     // every label and on every page. Widths are whole 64ths of a pixel, so
-    // the sums do not depend on where the run was cut.
-    static std::vector<qreal> prefixWidths(const QString& run, const QFont& font) {
+    // the sums do not depend on where the run was cut. `levels` (none when
+    // all reads left to right) are the characters' bidirectional levels.
+    static std::vector<qreal> prefixWidths(const QString& run, const std::uint8_t* levels, const QFont& font) {
         constexpr int Piece = 160;
         std::vector<qreal> x(std::size_t(run.size()), 0);
         WordWidths& words = wordWidths(font);
@@ -244,14 +275,21 @@ private:
             }
             int context = std::min(int(run.size()), end + 3);
             if (context < run.size() && run[context].isLowSurrogate()) ++context;
+            // Right-to-left text is shaped in runs of one level, as the browser
+            // shapes it; its key adds the levels (and a flag in the length).
+            const bool bidi = levels && std::any_of(levels + start, levels + context, [](std::uint8_t l) { return l & 1; });
             // The key holds the word's length before the word and its context.
             QString key;
-            key.reserve(context - start + 1);
-            key.append(QChar(char16_t(end - start))).append(QStringView(run).mid(start, context - start));
+            key.reserve(bidi ? 2 * (context - start) + 1 : context - start + 1);
+            key.append(QChar(char16_t((end - start) | (bidi ? 0x8000 : 0)))).append(QStringView(run).mid(start, context - start));
+            if (bidi)
+                for (int k = start; k < context; ++k) key.append(QChar(char16_t(levels[k])));
             auto it = words.find(key);
             if (it == words.end()) {
                 if (words.size() >= MaxWords) words.clear();
-                it = words.emplace(key, shapeWord(QStringView(run).mid(start, context - start), end - start, font)).first;
+                const QStringView piece = QStringView(run).mid(start, context - start);
+                it = words.emplace(key, bidi ? shapeByLevel(piece, levels + start, end - start, font)
+                                             : shapeWord(piece, end - start, font)).first;
             }
             const std::vector<qreal>& w = it->second;
             if (w.empty()) return {};
@@ -276,6 +314,37 @@ private:
         shaped.endLayout();
         std::vector<qreal> w(std::size_t(length), 0);
         for (int k = 0; k < length; ++k) w[std::size_t(k)] = line.cursorToX(k + 1);
+        return w;
+    }
+
+    // The x after each of the first `length` characters of `text` in logical
+    // order, each run of one level shaped on its own in its direction.
+    static std::vector<qreal> shapeByLevel(QStringView text, const std::uint8_t* levels, int length, const QFont& font) {
+        std::vector<qreal> w(std::size_t(length), 0);
+        qreal offset = 0;
+        for (int from = 0; from < length;) {
+            int to = from;
+            while (to < text.size() && levels[to] == levels[from]) ++to;
+            const QStringView segment = text.mid(from, to - from);
+            QTextLayout shaped(segment.toString(), FaceFor(font, segment));
+            QTextOption option;
+            option.setUseDesignMetrics(true);
+            option.setTextDirection(levels[from] & 1 ? Qt::RightToLeft : Qt::LeftToRight);
+            // Held at the left edge, so the run's x stays small and exact.
+            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            option.setWrapMode(QTextOption::NoWrap);
+            shaped.setTextOption(option);
+            shaped.beginLayout();
+            QTextLine line = shaped.createLine();
+            if (!line.isValid()) return {};
+            shaped.endLayout();
+            // A right-to-left run's x falls from its start: its widths are distances from there.
+            const qreal origin = line.cursorToX(0);
+            const int end = std::min(to, length);
+            for (int k = from; k < end; ++k) w[std::size_t(k)] = offset + std::abs(line.cursorToX(k - from + 1) - origin);
+            offset = w[std::size_t(end - 1)];
+            from = to;
+        }
         return w;
     }
 
@@ -323,7 +392,8 @@ private:
             const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
             const QString run = t.plain.mid(i, j - i);
-            const std::vector<qreal> prefix = prefixWidths(run, fontOf(*span));
+            const std::vector<qreal> prefix =
+                prefixWidths(run, t.levels.empty() ? nullptr : t.levels.data() + i, fontOf(*span));
             // Blanks that open a line collapse: the line measures from after them.
             if (lineStart || afterLeadingBlanks) exact = 0, whole = 0;
             afterLeadingBlanks = leadingBlanks;
@@ -670,6 +740,116 @@ private:
 
 } // namespace
 
+namespace {
+
+// A piece of a line drawn at once: one character, or a word that needs
+// shaping as a whole (right-to-left text, marks, joiners).
+struct TDrawUnit {
+    int from = 0, to = 0; // characters, end exclusive
+    std::uint8_t level = 0;
+    bool shaped = false;
+    int x = 0, width = 0; // from the line's start
+};
+
+bool needsShaping(QChar c) {
+    const QChar::Category k = c.category();
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing ||
+           k == QChar::Other_Format;
+}
+
+// The units of a line, left to right as they show, with their places.
+std::vector<TDrawUnit> LineUnits(const TLabelLayout& layout, const TLabelLine& line) {
+    const TLabelText& t = layout.text;
+    const bool bidi = !t.levels.empty();
+    std::vector<TDrawUnit> units;
+    for (int i = line.firstChar; i < line.endChar;) {
+        const QChar ch = t.plain[i];
+        const TStyleTree* span = t.charSpans[std::size_t(i)];
+        const std::uint8_t level = bidi ? t.levels[std::size_t(i)] : 0;
+        int j = i + 1;
+        if (!isPlaceholder(ch) && ch != QLatin1Char(' ') && !span->isReplaced) {
+            while (j < line.endChar && t.charSpans[std::size_t(j)] == span && t.plain[j] != QLatin1Char(' ') &&
+                   !isPlaceholder(t.plain[j]) && (!bidi || t.levels[std::size_t(j)] == level))
+                ++j;
+            if ((level & 1) || std::any_of(t.plain.cbegin() + i, t.plain.cbegin() + j, needsShaping)) {
+                units.push_back({i, j, level, true});
+                i = j;
+                continue;
+            }
+        }
+        // Other text is drawn character by character in its cells.
+        for (; i < j; ++i) units.push_back({i, i + 1, level, false});
+    }
+    if (bidi) {
+        // Blanks ending the line stay at the paragraph's side.
+        const std::uint8_t base = ParagraphLevel(t, line.firstChar);
+        for (auto u = units.rbegin(); u != units.rend() && t.plain[u->from].isSpace(); ++u) u->level = base;
+        std::vector<std::uint8_t> levels;
+        levels.reserve(units.size());
+        for (const TDrawUnit& u : units) levels.push_back(u.level);
+        const std::vector<int> order = VisualOrder(levels);
+        std::vector<TDrawUnit> visual;
+        visual.reserve(units.size());
+        for (const int k : order) visual.push_back(units[std::size_t(k)]);
+        units = std::move(visual);
+    }
+    int x = 0;
+    for (TDrawUnit& u : units) {
+        u.x = x;
+        for (int k = u.from; k < u.to; ++k) u.width += layout.width[std::size_t(k)];
+        x += u.width;
+    }
+    return units;
+}
+
+// The left edge of each character's cell, from the line's start: in
+// right-to-left words the characters run from the right.
+std::vector<int> CellsOf(const TLabelLayout& layout, const TLabelLine& line, const std::vector<TDrawUnit>& units) {
+    std::vector<int> cells(std::size_t(std::max(0, line.endChar - line.firstChar)), 0);
+    for (const TDrawUnit& u : units) {
+        const bool rtl = u.shaped && (u.level & 1);
+        int x = rtl ? u.x + u.width : u.x;
+        for (int k = u.from; k < u.to; ++k) {
+            const int w = layout.width[std::size_t(k)];
+            if (rtl) x -= w;
+            cells[std::size_t(k - line.firstChar)] = x;
+            if (!rtl) x += w;
+        }
+    }
+    return cells;
+}
+
+// Draws a word shaped as a whole in the direction of its level, against the
+// start side of its place (the right side for right-to-left text).
+void drawShaped(QPainter& p, const QString& text, const QFont& font, bool rtl, int left, int width, int baseline) {
+    const QFont face = FaceFor(font, text);
+    QTextLayout shaped(text, face);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    shaped.setTextOption(option);
+    shaped.beginLayout();
+    QTextLine line = shaped.createLine();
+    shaped.endLayout();
+    if (!line.isValid()) return;
+    // Whole pixels, as left-to-right text starts in its cells.
+    const qreal x = rtl ? std::round(left + width - line.horizontalAdvance()) : left;
+    if (font.italic() && !face.italic()) {
+        // A face without its slanted form is slanted here, as the browser does.
+        p.save();
+        p.translate(x, baseline);
+        p.setTransform(QTransform(1, 0, -0.25, 1, 0, 0), true);
+        shaped.draw(&p, QPointF(0, -line.ascent()));
+        p.restore();
+    } else {
+        shaped.draw(&p, QPointF(x, baseline - line.ascent()));
+    }
+}
+
+} // namespace
+
 QString ListMarkerText(TCSSListStyleType type, int number) {
     static const char* hundreds[] = {"", "c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"};
     static const char* tens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
@@ -698,11 +878,11 @@ QString ListMarkerText(TCSSListStyleType type, int number) {
 int CharacterAt(const TLabelLayout& layout, QPoint point) {
     for (auto line = layout.lines.rbegin(); line != layout.lines.rend(); ++line) {
         if (point.y() < line->y || point.y() >= line->y + line->height) continue;
-        int x = line->x + line->insets[L];
+        const int x = line->x + line->insets[L];
+        const std::vector<int> cells = CellsOf(layout, *line, LineUnits(layout, *line));
         for (int i = line->firstChar; i < line->endChar; ++i) {
-            const int w = layout.width[std::size_t(i)];
-            if (point.x() >= x && point.x() < x + w) return i;
-            x += w;
+            const int left = x + cells[std::size_t(i - line->firstChar)], w = layout.width[std::size_t(i)];
+            if (point.x() >= left && point.x() < left + w) return i;
         }
     }
     return -1;
@@ -767,9 +947,11 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
     p.save();
     p.setClipRect(content);
     for (const TLabelLine& line : layout.lines) {
-        int x = content.left() + line.x + line.insets[L];
+        const int x = content.left() + line.x + line.insets[L];
         const int lineTop = content.top() + shift + line.y;
-        int i = line.firstChar;
+        const bool bidi = !t.levels.empty();
+        const std::vector<TDrawUnit> units = LineUnits(layout, line);
+        const std::vector<int> cells = CellsOf(layout, line, units);
         // Backgrounds of blocks behind their lines, across the block's width
         // (its padding and border in; its margins out).
         for (TStyleTree* s : line.spans) {
@@ -799,17 +981,21 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
                                 c.color != CSSColorTransparent;
             if (!filled && !s->hasOwnBox) continue;
             int from = x, to = x;
-            int cx = x;
             for (int k = line.firstChar; k < line.endChar; ++k) {
                 const TStyleTree* owner = t.charSpans[std::size_t(k)];
                 bool inside = false;
                 for (const TStyleTree* a = owner; a; a = a->parent)
                     if (a == s) inside = true;
-                if (inside) {
-                    if (from == to) from = cx;
-                    to = cx + layout.width[std::size_t(k)];
+                if (!inside) continue;
+                const int cx = x + cells[std::size_t(k - line.firstChar)];
+                if (bidi && to > from) {
+                    // Its characters may lie apart: the box spans them all.
+                    from = std::min(from, cx);
+                    to = std::max(to, cx + layout.width[std::size_t(k)]);
+                    continue;
                 }
-                cx += layout.width[std::size_t(k)];
+                if (from == to) from = cx;
+                to = cx + layout.width[std::size_t(k)];
             }
             if (to > from) {
                 // System colours and colours with alpha as the browser shows them;
@@ -827,10 +1013,11 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
             if (!ResolveSpanCSS(label, *s, pcDisplay, 0, d) || d.display != cdsListItem) continue;
             paintMarker(label, *s, p, x, lineTop + spanTop(*s, line) + s->halfLeading + s->fontAscent);
         }
-        while (i < line.endChar) {
-            TStyleTree* span = t.charSpans[std::size_t(i)];
-            int j = i;
-            while (j < line.endChar && t.charSpans[std::size_t(j)] == span) ++j;
+        // The text in runs of one span, unit by unit as they show.
+        for (std::size_t r = 0; r < units.size();) {
+            TStyleTree* span = t.charSpans[std::size_t(units[r].from)];
+            std::size_t q = r;
+            while (q < units.size() && t.charSpans[std::size_t(units[q].from)] == span) ++q;
             TCascaded vis;
             const bool hidden = ResolveSpanCSS(label, *span, pcVisibility, 0, vis) && vis.visibility == cviHidden;
             const QFont font = spanFont(label, *span);
@@ -844,27 +1031,32 @@ void PaintLabel(TplCustomLabel& label, TLabelLayout& layout, QPainter& p, const 
             const int baseline = spanY + span->halfLeading + span->fontAscent;
             TCascaded deco;
             const bool overline = ResolveSpanCSS(label, *span, pcTextDecoration, 0, deco) && deco.textDecoration.contains(ctdOverline);
-            const int runStart = x;
-            for (int k = i; k < j; ++k) {
+            const int runStart = x + units[r].x;
+            for (; r < q; ++r) {
+                const TDrawUnit& u = units[r];
+                const int k = u.from;
                 const QChar ch = t.plain[k];
-                const int cell = x + layout.leftExtra[std::size_t(k)];
+                const int cell = x + u.x + layout.leftExtra[std::size_t(k)];
                 if (hidden) {
+                } else if (u.shaped) {
+                    const int width = u.width - layout.leftExtra[std::size_t(k)] - layout.rightExtra[std::size_t(u.to - 1)];
+                    drawShaped(p, t.plain.mid(k, u.to - k), font, u.level & 1, cell, width, baseline);
                 } else if (span->isReplaced) {
                     // An image-like span shows its source's picture in its cell.
                     TCascaded img;
                     if (ResolveCSS(span->styleSource, pcBackgroundImage, 0, false, img) && img.image && img.image->isSet())
                         p.drawImage(QRect(cell, spanY, span->replacedWidth, span->boxHeight), img.image->picture());
-                } else if (ch.isHighSurrogate() && k + 1 < j && t.plain[k + 1].isLowSurrogate()) {
+                } else if (ch.isHighSurrogate() && k + 1 < line.endChar && t.charSpans[std::size_t(k + 1)] == span &&
+                           t.plain[k + 1].isLowSurrogate()) {
                     // A character beyond the basic plane is one glyph.
                     p.drawText(QPoint(cell, baseline), t.plain.mid(k, 2));
                 } else if (!isPlaceholder(ch) && !ch.isLowSurrogate()) {
                     p.drawText(QPoint(cell, baseline), QString(ch));
                 }
-                x += layout.width[std::size_t(k)];
             }
+            const int runEnd = x + units[q - 1].x + units[q - 1].width;
             if (overline && !hidden)
-                p.fillRect(QRect(runStart, spanY + span->halfLeading, x - runStart, 1), p.pen().color());
-            i = j;
+                p.fillRect(QRect(runStart, spanY + span->halfLeading, runEnd - runStart, 1), p.pen().color());
         }
     }
     p.restore();

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
 #include "elements/inlinestyle.h"
 #include "elements/markup.h"
 #include "elements/pllink.h"
@@ -11,6 +15,103 @@
 namespace pl {
 
 namespace {
+
+// Bidirectional classes of characters, as far as text without explicit
+// embeddings needs them.
+enum BidiClass : std::uint8_t { bdL, bdR, bdAL, bdEN, bdES, bdET, bdAN, bdCS, bdNSM, bdBN, bdB, bdS, bdWS, bdON };
+
+BidiClass bidiClassOf(char32_t c) {
+    // An element's place shows as an object in the page: a neutral.
+    if (c == EmptyElementChar) return bdON;
+    switch (QChar::direction(c)) {
+    case QChar::DirL: return bdL;
+    case QChar::DirR: return bdR;
+    case QChar::DirAL: return bdAL;
+    case QChar::DirEN: return bdEN;
+    case QChar::DirES: return bdES;
+    case QChar::DirET: return bdET;
+    case QChar::DirAN: return bdAN;
+    case QChar::DirCS: return bdCS;
+    case QChar::DirNSM: return bdNSM;
+    case QChar::DirB: return bdB;
+    case QChar::DirS: return bdS;
+    case QChar::DirWS: return bdWS;
+    // Embedding and override codes are passed over like other format characters.
+    case QChar::DirBN:
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF: return bdBN;
+    default: return bdON; // other neutrals, isolates among them
+    }
+}
+
+bool isNeutral(BidiClass c) { return c == bdB || c == bdS || c == bdWS || c == bdON; }
+
+// The strong direction a class gives the neutrals beside it: numbers count as right to left.
+BidiClass strongOf(BidiClass c) {
+    if (c == bdL) return bdL;
+    return (c == bdR || c == bdAL || c == bdEN || c == bdAN) ? bdR : bdON;
+}
+
+// Two spellings of the angle brackets pair with each other.
+char32_t canonicalBracket(char32_t c) {
+    if (c == 0x2329) return 0x3008;
+    if (c == 0x232A) return 0x3009;
+    return c;
+}
+
+// Paired brackets take the direction of what they enclose, or of the text
+// before them when they enclose only the other direction.
+void resolveBrackets(QStringView text, const std::vector<int>& at, std::vector<BidiClass>& t,
+                     const std::vector<BidiClass>& original, BidiClass e) {
+    struct Pair {
+        int open, close;
+    };
+    std::vector<Pair> pairs;
+    std::vector<std::pair<char32_t, int>> open; // the closing bracket awaited, where its opener is
+    for (int k = 0; k < int(at.size()); ++k) {
+        const QChar c = text[at[k]];
+        if (t[k] != bdON || !c.hasMirrored()) continue;
+        if (c.category() == QChar::Punctuation_Open) {
+            if (open.size() == 63) break; // nesting deeper than this pairs nothing further
+            open.emplace_back(canonicalBracket(c.mirroredChar().unicode()), k);
+        } else if (c.category() == QChar::Punctuation_Close) {
+            const char32_t close = canonicalBracket(c.unicode());
+            for (int s = int(open.size()) - 1; s >= 0; --s)
+                if (open[std::size_t(s)].first == close) {
+                    pairs.push_back({open[std::size_t(s)].second, k});
+                    open.resize(std::size_t(s));
+                    break;
+                }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.open < b.open; });
+    for (const Pair& pair : pairs) {
+        bool embedding = false, opposite = false;
+        for (int k = pair.open + 1; k < pair.close; ++k) {
+            const BidiClass strong = strongOf(t[std::size_t(k)]);
+            if (strong == e) embedding = true;
+            else if (strong != bdON) opposite = true;
+        }
+        if (!embedding && !opposite) continue;
+        BidiClass dir = e;
+        if (!embedding) {
+            BidiClass before = e;
+            for (int k = pair.open - 1; k >= 0; --k)
+                if (strongOf(t[std::size_t(k)]) != bdON) {
+                    before = strongOf(t[std::size_t(k)]);
+                    break;
+                }
+            dir = before;
+        }
+        for (const int k : {pair.open, pair.close}) {
+            t[std::size_t(k)] = dir;
+            for (std::size_t m = std::size_t(k) + 1; m < at.size() && original[m] == bdNSM; ++m) t[m] = dir;
+        }
+    }
+}
 
 // The state a span's source shows: a state-dependent label passes its own;
 // elsewhere the source computes it (a link that is down stays down).
@@ -374,10 +475,179 @@ bool IsKnownTextTag(const QString& name) {
     return name == QLatin1String("br") || FindTemplate(name) || Parser::neutralTag(name);
 }
 
+void ResolveBidiLevels(QStringView text, std::uint8_t baseLevel, std::uint8_t* levels) {
+    const int n = int(text.size());
+    // The characters taking part (format characters and second halves of pairs do not) and their classes.
+    std::vector<int> at;
+    std::vector<BidiClass> t;
+    at.reserve(std::size_t(n));
+    t.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const BidiClass b = bidiClassOf(c);
+        if (b == bdBN) continue;
+        at.push_back(i);
+        t.push_back(b);
+    }
+    const std::size_t m = at.size();
+    const BidiClass e = (baseLevel & 1) ? bdR : bdL; // the embedding direction, also before and after the text
+    const std::vector<BidiClass> original = t;
+    // Marks take the class of what they mark.
+    for (std::size_t k = 0; k < m; ++k)
+        if (t[k] == bdNSM) t[k] = k ? t[k - 1] : e;
+    // European digits after Arabic letters are Arabic numbers; Arabic letters are right to left.
+    BidiClass strong = e;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (t[k] == bdL || t[k] == bdR || t[k] == bdAL) strong = t[k];
+        else if (t[k] == bdEN && strong == bdAL) t[k] = bdAN;
+    }
+    for (BidiClass& c : t)
+        if (c == bdAL) c = bdR;
+    // One separator between numbers of one kind joins them.
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+        if (t[k] == bdES && t[k - 1] == bdEN && t[k + 1] == bdEN) t[k] = bdEN;
+        else if (t[k] == bdCS && (t[k - 1] == bdEN || t[k - 1] == bdAN) && t[k + 1] == t[k - 1]) t[k] = t[k - 1];
+    }
+    // Terminators next to European numbers belong to them.
+    for (std::size_t k = 0; k < m;) {
+        if (t[k] != bdET) {
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        while (j < m && t[j] == bdET) ++j;
+        if ((k > 0 && t[k - 1] == bdEN) || (j < m && t[j] == bdEN)) std::fill(t.begin() + long(k), t.begin() + long(j), bdEN);
+        k = j;
+    }
+    for (BidiClass& c : t)
+        if (c == bdES || c == bdET || c == bdCS) c = bdON;
+    // European numbers in left-to-right text are left to right.
+    strong = e;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (t[k] == bdL || t[k] == bdR) strong = t[k];
+        else if (t[k] == bdEN && strong == bdL) t[k] = bdL;
+    }
+    resolveBrackets(text, at, t, original, e);
+    // Neutrals between text of one direction take it; others the embedding direction.
+    for (std::size_t k = 0; k < m;) {
+        if (!isNeutral(t[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t j = k;
+        while (j < m && isNeutral(t[j])) ++j;
+        const BidiClass before = k ? strongOf(t[k - 1]) : e, after = j < m ? strongOf(t[j]) : e;
+        std::fill(t.begin() + long(k), t.begin() + long(j), before == after ? before : e);
+        k = j;
+    }
+    std::size_t next = 0;
+    std::uint8_t previous = baseLevel;
+    for (int i = 0; i < n; ++i) {
+        if (next < m && at[next] == i) {
+            const BidiClass c = t[next++];
+            std::uint8_t level = baseLevel;
+            if (!(baseLevel & 1)) level += c == bdR ? 1 : (c == bdAN || c == bdEN) ? 2 : 0;
+            else if (c == bdL || c == bdEN || c == bdAN) level += 1;
+            previous = level;
+        }
+        levels[i] = previous; // what takes no part goes with the character before it
+    }
+    // Tabs, paragraph ends and the blanks before them, and blanks ending the
+    // paragraph, are at the paragraph's level.
+    bool trailing = true;
+    for (int i = n - 1; i >= 0; --i) {
+        const BidiClass c = bidiClassOf(text[i].unicode());
+        if (c == bdS || c == bdB) {
+            trailing = true;
+            levels[i] = baseLevel;
+        } else if (trailing && (c == bdWS || c == bdBN)) {
+            levels[i] = baseLevel;
+        } else {
+            trailing = false;
+        }
+    }
+}
+
+std::vector<int> VisualOrder(const std::vector<std::uint8_t>& levels) {
+    const int n = int(levels.size());
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    int highest = 0, lowestOdd = 256;
+    for (const std::uint8_t l : levels) {
+        highest = std::max(highest, int(l));
+        if (l & 1) lowestOdd = std::min(lowestOdd, int(l));
+    }
+    for (int level = highest; level >= lowestOdd; --level)
+        for (int k = 0; k < n;) {
+            if (levels[std::size_t(order[std::size_t(k)])] < level) {
+                ++k;
+                continue;
+            }
+            int j = k;
+            while (j < n && levels[std::size_t(order[std::size_t(j)])] >= level) ++j;
+            std::reverse(order.begin() + k, order.begin() + j);
+            k = j;
+        }
+    return order;
+}
+
+namespace {
+// Embedding levels, paragraph by paragraph (a block or a forced break ends
+// one), each from its block's direction; none when all reads left to right.
+void resolveLevels(const TplCustomLabel& label, TLabelText& out) {
+    const int n = int(out.plain.size());
+    bool rightToLeft = false;
+    for (int i = 0; i < n && !rightToLeft; ++i) {
+        char32_t c = out.plain[i].unicode();
+        if (out.plain[i].isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(out.plain[i], out.plain[i + 1]);
+        const QChar::Direction d = QChar::direction(c);
+        rightToLeft = d == QChar::DirR || d == QChar::DirAL;
+    }
+    std::vector<bool> cut(std::size_t(n) + 1, false);
+    std::function<void(const TStyleTree&)> mark = [&](const TStyleTree& s) {
+        if (s.parent && s.isBlock) {
+            cut[std::size_t(std::clamp(s.firstChar, 0, n))] = true;
+            cut[std::size_t(std::clamp(s.endChar, 0, n))] = true;
+        }
+        for (const auto& c : s.children) mark(*c);
+    };
+    mark(*out.root);
+    for (int i = 0; i < n; ++i)
+        if (out.plain[i] == QChar(LineBreakChar)) cut[std::size_t(i) + 1] = true;
+    std::vector<std::pair<int, std::uint8_t>> paragraphs; // start and base level
+    for (int i = 0; i < n; ++i) {
+        if (i && !cut[std::size_t(i)]) continue;
+        const TStyleTree* block = out.charSpans[std::size_t(i)];
+        while (block->parent && !block->isBlock) block = block->parent;
+        TCascaded c;
+        const bool rtl = ResolveSpanCSS(label, *block, pcDirection, 0, c) && c.direction == cdiRtl;
+        rightToLeft = rightToLeft || rtl;
+        paragraphs.emplace_back(i, std::uint8_t(rtl ? 1 : 0));
+    }
+    if (!rightToLeft) return;
+    out.levels.assign(std::size_t(n), 0);
+    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
+        const int from = paragraphs[p].first, to = p + 1 < paragraphs.size() ? paragraphs[p + 1].first : n;
+        ResolveBidiLevels(QStringView(out.plain).mid(from, to - from), paragraphs[p].second, out.levels.data() + from);
+    }
+    out.paragraphs = std::move(paragraphs);
+}
+} // namespace
+
+std::uint8_t ParagraphLevel(const TLabelText& text, int index) {
+    const auto after = std::upper_bound(text.paragraphs.cbegin(), text.paragraphs.cend(), index,
+                                        [](int i, const std::pair<int, std::uint8_t>& p) { return i < p.first; });
+    return after == text.paragraphs.cbegin() ? 0 : std::prev(after)->second;
+}
+
 TLabelText ParseLabelText(TplCustomLabel& label) {
     label.ForgetReferences(); // the text names what it names now
     TLabelText out;
     Parser(label, out).run();
+    resolveLevels(label, out);
     return out;
 }
 

@@ -56,7 +56,27 @@ struct TLabelText {
     // Source range in Text of each character (1-based, end exclusive; 0 = outside);
     // a character standing for a tag has the range of the tag's name.
     std::vector<std::pair<int, int>> charTrack;
+    // Embedding level of each character in the bidirectional order (odd:
+    // right to left); empty when every paragraph reads left to right only.
+    std::vector<std::uint8_t> levels;
+    // With levels: where each paragraph starts and its base level.
+    std::vector<std::pair<int, std::uint8_t>> paragraphs;
 };
+
+// The base level of the paragraph holding character `index` (0 without levels).
+std::uint8_t ParagraphLevel(const TLabelText& text, int index);
+
+// The embedding levels of one paragraph of `text` whose base level is
+// `baseLevel` (0 left to right, 1 right to left), by the bidirectional
+// algorithm without explicit embeddings: the order browsers give text whose
+// markup sets no direction of its own. `levels` holds one entry per UTF-16
+// unit; the second unit of a surrogate pair takes the level of the first.
+void ResolveBidiLevels(QStringView text, std::uint8_t baseLevel, std::uint8_t* levels);
+
+// The visual order of items with the given levels, left to right: the
+// indexes of `levels`, each run at a level or above reversed from the
+// highest level down to the lowest odd one.
+std::vector<int> VisualOrder(const std::vector<std::uint8_t>& levels);
 
 // Whether a tag name (lower case, without attributes) is one the label text
 // knows without a document element of that name: "br", a template or an

@@ -31,11 +31,17 @@ QString hexAbove127(const QString& s) {
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() > 127; })) return s;
     QString out;
     out.reserve(s.size());
-    for (QChar c : s) {
-        if (c.unicode() > 127)
-            out += QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16).toUpper().replace(QStringLiteral("&#X"), QStringLiteral("&#x"));
-        else
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.unicode() <= 127) {
             out += c;
+            continue;
+        }
+        // A character beyond the basic plane is one reference: its two halves
+        // alone show as two unknown characters in the browser.
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) code = QChar::surrogateToUcs4(c, s[++i]);
+        out += QStringLiteral("&#x") + QString::number(quint32(code), 16).toUpper() + QLatin1Char(';');
     }
     return out;
 }

@@ -297,16 +297,18 @@ QMap<QString, TextBox> measureTextSized(Engine engine, const Site& site, const Q
     return boxes;
 }
 
-// Text-sized labels of family lists, relative sizes, percentage line heights
-// and nested white-space: the browser's text, free of the generated size,
-// takes the room the editor measured (the editor keeps one pixel to spare in
+// Compares every text-sized label of a fixture with the engine's box for its
+// text, free of the generated size (the editor keeps one pixel to spare in
 // width so no word wraps in the page). The editor measures as Chromium does;
-// where Firefox falls back to another face than Chromium the label's size
-// is reported, not checked.
-TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
-    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
-    Site site(QStringLiteral(PAGELOOM_FIXTURES "/generator/textlayout.dfm"));
-    ASSERT_TRUE(site.result.ok) << site.result.error.toStdString();
+// where Firefox falls back to another face than Chromium the label's size is
+// reported, not checked.
+struct Compared {
+    int labels = 0, compared = 0;
+};
+Compared compareTextSizedLabels(Engine engine, const QString& fixture) {
+    Site site(fixture);
+    EXPECT_TRUE(site.result.ok) << site.result.error.toStdString();
+    if (!site.result.ok) return {};
     QStringList ids;
     QMap<QString, QSize> editor;
     QStringList autoWidth;
@@ -319,14 +321,16 @@ TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
         if (e->RealAutoSize() == asXY || e->autoSizeXY() == asXY) autoWidth << QLatin1Char('\'') + e->name() + QLatin1Char('\'');
     }
     QString error;
-    const QMap<QString, TextBox> measured = measureTextSized(GetParam(), site, ids, autoWidth, error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_EQ(measured.keys(), editor.keys());
+    const QMap<QString, TextBox> measured = measureTextSized(engine, site, ids, autoWidth, error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(measured.keys(), editor.keys());
+    if (!error.isEmpty() || measured.keys() != editor.keys()) return {};
     QMap<QString, TextBox> chromiumFaces;
-    if (GetParam() == Engine::Firefox) {
-        ASSERT_FALSE(chromium().isEmpty()) << pl::test::notInstalled(Engine::Chromium).toStdString();
+    if (engine == Engine::Firefox) {
+        EXPECT_FALSE(chromium().isEmpty()) << pl::test::notInstalled(Engine::Chromium).toStdString();
         chromiumFaces = measureTextSized(Engine::Chromium, site, ids, autoWidth, error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        if (!error.isEmpty()) return {};
     }
     int compared = 0;
     for (auto it = measured.cbegin(); it != measured.cend(); ++it) {
@@ -334,7 +338,7 @@ TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
         const double w = it->width, h = it->height;
         SCOPED_TRACE(QStringLiteral("%1: browser %2 x %3, editor %4 x %5")
                          .arg(it.key()).arg(w).arg(h).arg(mine.width()).arg(mine.height()).toStdString());
-        if (GetParam() == Engine::Firefox && std::abs(it->face - chromiumFaces.value(it.key()).face) > 0.5) {
+        if (engine == Engine::Firefox && std::abs(it->face - chromiumFaces.value(it.key()).face) > 0.5) {
             std::cout << "[ REPORT   ] Firefox draws " << it.key().toStdString()
                       << " with another face than Chromium (sample " << it->face << " px wide, Chromium "
                       << chromiumFaces.value(it.key()).face << " px): " << w << " x " << h << " px, editor "
@@ -346,9 +350,29 @@ TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
         EXPECT_LE(mine.width() - 1, std::round(w) + 1);
         // Firefox rounds a face's ascent and descent up to whole pixels for
         // the normal line height, Chromium to the nearest: each may add one.
-        EXPECT_LE(std::abs(mine.height() - h), GetParam() == Engine::Chromium ? 1.0 : 2.0);
+        EXPECT_LE(std::abs(mine.height() - h), engine == Engine::Chromium ? 1.0 : 2.0);
     }
-    EXPECT_GT(compared, measured.size() / 2) << "most labels name installed or metric-compatible faces";
+    return {int(measured.size()), compared};
+}
+
+// Text-sized labels of family lists, relative sizes, percentage line heights
+// and nested white-space.
+TEST_P(BrowserText, TextSizedLabelsMeasureAsInTheBrowser) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
+    const Compared c = compareTextSizedLabels(GetParam(), QStringLiteral(PAGELOOM_FIXTURES "/generator/textlayout.dfm"));
+    EXPECT_GT(c.compared, c.labels / 2) << "most labels name installed or metric-compatible faces";
+}
+
+// Arabic with its joining forms and vowel marks, Hebrew with points, right-
+// to-left words among left-to-right ones (also across spans), combining
+// marks and characters beyond the basic plane, on one line and wrapped, in a
+// face that has all of them: every engine uses that face, so every label is
+// compared.
+TEST_P(BrowserText, ComplexScriptsMeasureAsInTheBrowser) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
+    const Compared c = compareTextSizedLabels(GetParam(), QStringLiteral(PAGELOOM_FIXTURES "/generator/scripts.dfm"));
+    EXPECT_EQ(c.labels, 14);
+    EXPECT_EQ(c.compared, c.labels);
 }
 
 // A pull-down menu opens after its reaction time below its item, stays open

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -264,6 +265,31 @@ TEST_F(Elements, NamesMustBeIdentifiers) {
             EXPECT_EQ(a->name(), before);
         }
     }
+}
+
+TEST_F(Elements, NamesAreFoundWithoutRegardToCaseThroughRenamesAndFreeing) {
+    TplPanel* a = add(QStringLiteral("Header"));
+    TplPanel* b = add(QStringLiteral("footer_2"));
+    TplPanel* c = add(QStringLiteral("Mid"));
+    for (const char* n : {"header", "HEADER", "HeAdEr"}) EXPECT_EQ(doc.findComponent(QString::fromLatin1(n)), a) << n;
+    EXPECT_EQ(doc.findComponent(QStringLiteral("FOOTER_2")), b);
+    EXPECT_EQ(doc.findComponent(QStringLiteral("Header2")), nullptr);
+    // A name that differs only in case is taken.
+    EXPECT_THROW(b->setName(QStringLiteral("HEADER")), PlError);
+    // A rename in case only keeps the element found; the old name is freed on a real rename.
+    a->setName(QStringLiteral("HEADER"));
+    EXPECT_EQ(doc.findComponent(QStringLiteral("header")), a);
+    a->setName(QStringLiteral("Top"));
+    EXPECT_EQ(doc.findComponent(QStringLiteral("header")), nullptr);
+    EXPECT_EQ(doc.findComponent(QStringLiteral("top")), a);
+    // Freeing an element out of creation order leaves the others listed and found.
+    delete c;
+    EXPECT_EQ(doc.findComponent(QStringLiteral("mid")), nullptr);
+    EXPECT_EQ(doc.findComponent(QStringLiteral("Footer_2")), b);
+    const auto& all = doc.components();
+    EXPECT_NE(std::find(all.begin(), all.end(), a), all.end());
+    EXPECT_EQ(std::find(all.begin(), all.end(), static_cast<TControlBase*>(c)), all.end());
+    EXPECT_EQ(doc.mainPage()->childIndex(b), doc.mainPage()->childIndex(a) + 1);
 }
 
 // ---------------------------------------------------------------------------
