@@ -74,3 +74,9 @@ for ((i = 1; i < $#; i++)); do
     a=${!i}; j=$((i + 1)); b=${!j}
     echo "open growth $a -> $b elements: x$(ratio "${open_cpu[$b]}" "${open_cpu[$a]}") (linear: x$(ratio "$b" "$a"))"
 done
+# From each size to the largest, over the whole range.
+last=${!#}
+for ((i = 1; i + 1 < $#; i++)); do
+    a=${!i}
+    echo "open growth $a -> $last elements: x$(ratio "${open_cpu[$last]}" "${open_cpu[$a]}") (linear: x$(ratio "$last" "$a"))"
+done
