@@ -10,11 +10,17 @@ namespace {
 
 constexpr std::string_view leftRightNames[] = {"taLeftJustify", "taRightJustify"};
 
-// The box of a check box or radio button, as browsers draw it.
-void paintGlyph(QPainter& p, const QRect& cell, bool radio, bool checked) {
+// The square a box is drawn in: at most 13 pixels, centred in its cell.
+QRect glyphSquare(const QRect& cell) {
     const int size = std::min({13, cell.width(), cell.height()});
-    if (size < 5) return;
-    const QRect box(cell.left() + (cell.width() - size) / 2, cell.top() + (cell.height() - size) / 2, size - 1, size - 1);
+    if (size < 5) return QRect();
+    return QRect(cell.left() + (cell.width() - size) / 2, cell.top() + (cell.height() - size) / 2, size, size);
+}
+
+// The box of a check box or radio button, as browsers draw it.
+void paintGlyph(QPainter& p, const QRect& square, bool radio, bool checked) {
+    if (square.isEmpty()) return;
+    const QRect box = square.adjusted(0, 0, -1, -1);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, radio);
     p.setPen(QColor(0x76, 0x76, 0x76));
@@ -80,14 +86,12 @@ void TplCheckBox::AdornText(QString& prefix, QString& text, QString& suffix) con
         suffix = glyph + suffix;
 }
 
-void TplCheckBox::PaintContent(QPainter& p) {
-    TplLabel::PaintContent(p);
-    // The box template has no picture of its own: draw it into its place.
+std::vector<QRect> TplCheckBox::GlyphSquares() {
+    std::vector<QRect> squares;
     const QRect content(inset(3), inset(1), width() - inset(3) - inset(4), height() - inset(1) - inset(2));
     const TLabelLayout* layout = TextLayout(std::max(0, content.width()));
-    if (!layout) return;
+    if (!layout) return squares;
     const QString tag = GlyphTag(m_checked);
-    const bool radio = tag.startsWith(QLatin1String("radio"));
     for (const TLabelLine& line : layout->lines) {
         int x = content.left() + line.x + line.insets[0];
         const int lineTop = content.top() + line.y;
@@ -96,13 +100,27 @@ void TplCheckBox::PaintContent(QPainter& p) {
             if (span->tagName == tag) {
                 const int cellX = x + layout->leftExtra[std::size_t(k)];
                 const int top = lineTop + span->boxTop - line.topOffset + span->insets[1];
-                const QRect cell(cellX, top, layout->advance[std::size_t(k)],
-                                 span->boxHeight - span->insets[1] - span->insets[3]);
-                paintGlyph(p, cell, radio, m_checked);
+                squares.push_back(glyphSquare(QRect(cellX, top, layout->advance[std::size_t(k)],
+                                                    span->boxHeight - span->insets[1] - span->insets[3])));
             }
             x += layout->width[std::size_t(k)];
         }
     }
+    return squares;
+}
+
+QRect TplCheckBox::GlyphRect() {
+    const std::vector<QRect> squares = GlyphSquares();
+    if (squares.empty()) return QRect();
+    // The box goes before the text, or after it.
+    return m_alignment == taRightJustify ? squares.front() : squares.back();
+}
+
+void TplCheckBox::PaintContent(QPainter& p) {
+    TplLabel::PaintContent(p);
+    // The box template has no picture of its own: draw it into its place.
+    const bool radio = GlyphTag(m_checked).startsWith(QLatin1String("radio"));
+    for (const QRect& square : GlyphSquares()) paintGlyph(p, square, radio, m_checked);
 }
 
 const ClassProps& TplCheckBox::staticProps() {

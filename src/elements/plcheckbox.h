@@ -4,6 +4,8 @@
 
 #include "elements/plform.h"
 
+#include <vector>
+
 namespace pl {
 
 enum TLeftRight : std::uint8_t { taLeftJustify, taRightJustify };
@@ -31,6 +33,10 @@ public:
     // Test mode: a click toggles a check box (and checks a radio button).
     virtual void Click() { setChecked(!m_checked); }
 
+    // The square the box (or circle) is drawn in, in the element's
+    // coordinates; empty when the text leaves it no room.
+    QRect GlyphRect();
+
     void AdornText(QString& prefix, QString& text, QString& suffix) const override;
     void PaintContent(QPainter& p) override;
     void CaptureInitialValue() override { m_initial = m_checked; }
@@ -39,6 +45,8 @@ public:
 
 protected:
     void redisplay();
+    // Where every box tag of the laid-out text is drawn.
+    std::vector<QRect> GlyphSquares();
 
 private:
     TLeftRight m_alignment = taRightJustify;

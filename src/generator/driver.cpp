@@ -7,6 +7,7 @@
 #include "generator/gentree.h"
 #include "generator/htmltext.h"
 #include "generator/emission.h"
+#include "generator/formemit.h"
 #include "generator/outputpath.h"
 #include "generator/pagekeys.h"
 #include "generator/snapshot.h"
@@ -357,15 +358,11 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
              << QStringLiteral("body,iframe") + sp + QStringLiteral("{margin:0px;padding:0px}");
     if (body.contains(QLatin1String("class=\"fill"))) pr.fixed << QStringLiteral(".fill") + sp + QStringLiteral("{position:absolute;z-index:-99;padding:0;}");
     if (body.contains(QLatin1String("onebyone.gif"))) pr.fixed << QStringLiteral("img") + sp + QStringLiteral("{border-style:none}");
-    // Browsers give form controls a font of their own instead of the page's.
-    static const QRegularExpression control(QStringLiteral("<(input|button|select|textarea)[ >/]"));
-    if (body.contains(control)) pr.fixed << QStringLiteral("input,button,select,textarea") + sp + QStringLiteral("{font:inherit}");
-    // Buttons measure their width without padding and border, as every other box.
-    static const QRegularExpression button(QStringLiteral("<button|<input type=\"(button|submit|reset)\""));
-    if (body.contains(button))
-        pr.fixed << QStringLiteral("button,input[type=button],input[type=submit],input[type=reset]") + sp +
-                        QStringLiteral("{box-sizing:content-box}");
-    if (joinRules(pr, QString()).contains(QLatin1String("border-")))
+    // Whether the page's own rules draw borders (the fields' rules below
+    // give every edge its width).
+    const bool borders = joinRules(pr, QString()).contains(QLatin1String("border-"));
+    pr.fixed << FormControlRules(body, sp);
+    if (borders)
         pr.fixed << QStringLiteral("div,span,img,a,form,body,label") + sp + QStringLiteral("{border-width:1px;border-color:black}");
     const QString rules = joinRules(pr, end);
 

@@ -1,8 +1,15 @@
 #include "generator/formemit.h"
 
+#include "elements/templates.h"
 #include "generator/htmltext.h"
+#include "model/cssvalues.h"
+#include "model/messages.h"
+#include "model/resolve.h"
 
+#include <QRegularExpression>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 namespace pl {
 
@@ -67,6 +74,88 @@ QString checkableInput(const GenNode& n) {
     if (n.is(QStringLiteral("Enabled"), QStringLiteral("False"))) a += attr("disabled", QStringLiteral("disabled"));
     a += tabIndex(n);
     return QStringLiteral("<input") + a + QStringLiteral(" style=\"vertical-align:baseline; margin-bottom:0px\"/>");
+}
+
+// The fields of a page by the template that gives them their look. Their
+// rules sit inside :where(), so the classes of the elements' own styles and
+// Use chains win over them, as they win over the template in the editor.
+// File fields keep the browser's look: it draws a button of its own inside
+// them, and their written size is already their whole box.
+struct FieldKind {
+    const char* templateName;
+    const char* selector;
+    const char* marker; // finds the kind in a page body
+    // A check box or radio button: a box of its own size with the template's
+    // margins; the other kinds take the template's whole look.
+    bool glyph;
+    // Written widths and heights include border and padding.
+    bool borderBox;
+};
+const FieldKind fieldKinds[] = {
+    {"edit", "input[type=text],input[type=password]", "<input [^>]*type=\"(text|password)\"", false, false},
+    {"memo", "textarea", "<textarea[ >]", false, false},
+    {"listbox", "select", "<select[ >]", false, true},
+    {"button", "button,input[type=button],input[type=submit],input[type=reset]",
+     "<button[ >]|<input [^>]*type=\"(button|submit|reset)\"", false, false},
+    {"checkboxnormal", "input[type=checkbox]", "<input [^>]*type=\"checkbox\"", true, false},
+    {"radiobuttonnormal", "input[type=radio]", "<input [^>]*type=\"radio\"", true, false},
+};
+
+// The editor draws a check box or radio button without a picture this size.
+constexpr int glyphSize = 13;
+// Raised and sunk edges without a colour: the desktop's face colour, which
+// the editor shades them from.
+constexpr TCSSColor faceColor = 0xC8D0D4;
+
+// "<a>" once when the four edges agree, else top, right, bottom and left.
+QString edgesCSS(const std::function<QString(int edge)>& value) {
+    const QString t = value(1), r = value(4), b = value(2), l = value(3);
+    if (t == r && t == b && t == l) return t;
+    return t + QLatin1Char(' ') + r + QLatin1Char(' ') + b + QLatin1Char(' ') + l;
+}
+
+QString px(int v) { return QString::number(v) + QStringLiteral("px"); }
+
+int templateMargin(const TplCustomPanel& t, int edge) {
+    // Not resolvedMargin: a template's margins are those it gives the
+    // elements that take their look from it.
+    TCascaded c;
+    if (!ResolveCSS(&t, pcMargin, edge, false, c)) return 0;
+    try {
+        return int(std::lround(EmLengthToPixels(c.margin, const_cast<TplCustomPanel&>(t).FontSizePx())));
+    } catch (const PlError&) {
+        return 0;
+    }
+}
+
+QString fieldDeclarations(const FieldKind& kind) {
+    const TplCustomPanel* t = FindTemplate(QLatin1String(kind.templateName));
+    if (!t) return QString();
+    QStringList d;
+    const QString margin = edgesCSS([&](int e) { return px(templateMargin(*t, e)); });
+    if (kind.glyph) {
+        d << QStringLiteral("width:") + px(glyphSize) << QStringLiteral("height:") + px(glyphSize)
+          << QStringLiteral("margin:") + margin << QStringLiteral("box-sizing:border-box");
+        return d.join(QLatin1Char(';'));
+    }
+    d << QStringLiteral("border-width:") + edgesCSS([&](int e) { return px(t->effectiveBorderWidth(e)); })
+      << QStringLiteral("border-style:") + edgesCSS([&](int e) { return CSSKeyword(t->resolvedBorderStyle(e)); })
+      << QStringLiteral("border-color:") + edgesCSS([&](int e) {
+             if (t->hasBorderColor(e)) return CSSColorToName(t->resolvedBorderColor(e));
+             const TCSSBorderStyle s = t->resolvedBorderStyle(e);
+             const bool shaded = s == cbsGroove || s == cbsRidge || s == cbsInset || s == cbsOutset;
+             return CSSColorToName(shaded ? faceColor : 0); // other edges are drawn black
+         })
+      << QStringLiteral("padding:") + edgesCSS([&](int e) { return px(t->resolvedPadding(e)); })
+      << QStringLiteral("margin:") + margin
+      << QStringLiteral("box-sizing:") + (kind.borderBox ? QStringLiteral("border-box") : QStringLiteral("content-box"));
+    TCascaded c;
+    if (ResolveCSS(t, pcFontFamily, 0, false, c))
+        d << QStringLiteral("font-family:") + CssFontFamilies(t->resolvedFontFamily(), true);
+    if (ResolveCSS(t, pcFontSize, 0, false, c))
+        d << QStringLiteral("font-size:") + QString::number(double(const_cast<TplCustomPanel*>(t)->FontSizePx()), 'g', 6) +
+                 QStringLiteral("px");
+    return d.join(QLatin1Char(';'));
 }
 
 } // namespace
@@ -172,6 +261,29 @@ QString FormButtonAttributes(const GenNode& n, const QString& tag) {
     const QString call = QStringLiteral("javascript:document.") + form->name + QLatin1Char('.') + type + QStringLiteral("()");
     if (tag == QLatin1String("a")) return attr("href", call);
     return attr("onclick", call + QStringLiteral(";return false;"));
+}
+
+QStringList FormControlRules(const QString& body, const QString& sp) {
+    static const QRegularExpression control(QStringLiteral("<(input|button|select|textarea)[ >/]"));
+    if (!body.contains(control)) return {};
+    // Browsers give form controls a font of their own instead of the page's.
+    QStringList rules;
+    // Buttons keep their text on one line, as the editor lays them out.
+    if (body.contains(QLatin1String("<button"))) rules << QStringLiteral("button") + sp + QStringLiteral("{white-space:nowrap}");
+    rules << QStringLiteral(":where(input,button,select,textarea)") + sp + QStringLiteral("{font:inherit}");
+    static const auto markers = [] {
+        std::vector<QRegularExpression> m;
+        for (const FieldKind& k : fieldKinds) m.emplace_back(QLatin1String(k.marker));
+        return m;
+    }();
+    for (const FieldKind& kind : fieldKinds) {
+        if (!body.contains(markers[std::size_t(&kind - fieldKinds)])) continue;
+        const QString declarations = fieldDeclarations(kind);
+        if (!declarations.isEmpty())
+            rules << QStringLiteral(":where(") + QLatin1String(kind.selector) + QLatin1Char(')') + sp + QLatin1Char('{') +
+                         declarations + QLatin1Char('}');
+    }
+    return rules;
 }
 
 } // namespace pl

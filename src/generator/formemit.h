@@ -5,6 +5,8 @@
 
 #include "generator/gentree.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace pl {
@@ -31,5 +33,10 @@ QString FormContent(const GenNode& n, const std::function<QString(const QString&
 // submits or resets it by script; empty when the button is written as a
 // plain submit or reset input.
 QString FormButtonAttributes(const GenNode& n, const QString& tag);
+// Rules for the head of a page whose body is `body`: the fields in it take the
+// borders, padding, margins, sizes and fonts of their templates
+// wherever their own styles say nothing, instead of what each browser would
+// choose. `sp` goes between a selector and its declarations.
+QStringList FormControlRules(const QString& body, const QString& sp);
 
 } // namespace pl

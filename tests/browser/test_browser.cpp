@@ -17,6 +17,7 @@
 #include "../guiapp.h"
 #include "browsertest.h"
 #include "firefox.h"
+#include "probe.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -34,6 +35,7 @@ const char* probeScript =
 
 using pl::test::chromium;
 using pl::test::Engine;
+using pl::test::runProbe;
 
 // The border boxes the layout gives, in page coordinates.
 void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
@@ -53,44 +55,6 @@ void expected(const TControlBase& c, QPoint origin, QMap<QString, QRect>& out) {
 }
 
 
-// Loads a generated page with a probe script added at the end of its body and
-// returns what the probe put into <pre id="probe">; an error text starts with "!".
-// Chromium prints the page after its scripts ran; in Firefox the page posts
-// the probe's text back (its timers run in real time there).
-QString runProbe(Engine engine, const QString& pageFile, const QByteArray& script, QSize window,
-                 int virtualTimeMs = 0) {
-    const QString browser = pl::test::browser(engine);
-    if (browser.isEmpty()) return QLatin1Char('!') + pl::test::notInstalled(engine);
-    QFile page(pageFile);
-    if (!page.open(QIODevice::ReadOnly)) return QStringLiteral("!cannot read ") + pageFile;
-    QByteArray html = page.readAll();
-    const QByteArray report = engine == Engine::Firefox ? pl::test::reportProbeScript : QByteArray();
-    html.replace("</body>", script + report + "</body>");
-    QFile probe(QFileInfo(pageFile).dir().filePath(QStringLiteral("probe.html")));
-    if (!probe.open(QIODevice::WriteOnly)) return QStringLiteral("!cannot write the probe page");
-    probe.write(html);
-    probe.close();
-    if (engine == Engine::Firefox) return pl::test::runInFirefox(probe.fileName(), window);
-
-    QTemporaryDir profile;
-    QProcess p;
-    QStringList args = {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                      QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                      QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
-                      QStringLiteral("--hide-scrollbars"),
-                      QStringLiteral("--user-data-dir=") + profile.path(),
-                      QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
-                      QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()};
-    // Timers of the page run on a virtual clock, so delays cost no real time.
-    if (virtualTimeMs > 0) args.insert(args.size() - 2, QStringLiteral("--virtual-time-budget=%1").arg(virtualTimeMs));
-    p.start(browser, args);
-    if (!p.waitForFinished(60000)) return QStringLiteral("!chromium did not finish");
-    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpression pre(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>"));
-    const auto m = pre.match(dom);
-    if (!m.hasMatch()) return QStringLiteral("!no probe output; stderr: ") + QString::fromUtf8(p.readAllStandardError());
-    return m.captured(1);
-}
 
 // Loads one generated page in the engine and lists every element whose box
 // differs from the one the layout gives the document as it is now.

@@ -1,33 +1,49 @@
-// A generated form submitted by headless Chromium to a small HTTP server on
-// 127.0.0.1 sends exactly the request the editor's test mode builds from the
-// same entries.
+// Generated forms in headless Chromium and Firefox: every field shows at the
+// box the editor lays it out at, and a form submitted to a small HTTP server
+// on 127.0.0.1 sends exactly the request the editor's test mode builds from
+// the same entries.
 #include "documents/pagecontainer.h"
 #include "elements/formsubmit.h"
 #include "elements/plcheckbox.h"
 #include "elements/pledit.h"
+#include "elements/plhiddenfield.h"
 #include "elements/plselect.h"
 #include "generator/driver.h"
 #include "generator/warnings.h"
 
 #include "../guiapp.h"
 #include "browsertest.h"
+#include "firefox.h"
+#include "probe.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMap>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
 
 using namespace pl;
 
 namespace {
 
 // Answers every request with a page that holds the request: method, path,
-// content type and body, each base64-encoded ("-" when empty).
+// content type and body, each base64-encoded ("-" when empty). Sent from a
+// page served over HTTP (Firefox's), the answer also posts them to the
+// server of that page.
 const char* serverScript = R"PY(
-import base64, http.server, sys
+import base64, http.server, json, sys
+REPORT = """<script>(function(){var from=%s;if(!/^http/.test(from))return;
+try{var x=new XMLHttpRequest();x.open('POST',new URL(from).origin+'/probe-result',false);
+x.setRequestHeader('Content-Type','text/plain;charset=UTF-8');
+x.send(innerWidth+'x'+innerHeight+'\\n'+document.getElementById('probe').textContent);}catch(e){}})();</script>"""
 def b64(data):
     return base64.b64encode(data).decode() if data else '-'
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -36,7 +52,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         fields = [self.command.encode(), self.path.encode(), self.headers.get('Content-Type', '').encode(), body]
-        page = ('<html><body><pre id="probe">' + ' '.join(b64(f) for f in fields) + '</pre></body></html>').encode()
+        report = REPORT % json.dumps(self.headers.get('Referer', '')).replace('<', '\\u003c')
+        page = ('<html><body><pre id="probe">' + ' '.join(b64(f) for f in fields) + '</pre>' + report + '</body></html>').encode()
         self.send_response(200)
         self.send_header('Content-Type', 'text/html')
         self.send_header('Content-Length', str(len(page)))
@@ -54,15 +71,101 @@ server.serve_forever()
 )PY";
 
 using pl::test::chromium;
+using pl::test::Engine;
+using pl::test::runProbe;
+
+// A text the face of a font is told by.
+const char* faceSample = "Hamburgefonstiv 0123 WMQ";
+
+// The border box of every element with an id once the page is laid out; a
+// check box or radio button carries its id on the input inside its label:
+// the label's box goes by the name, the input's by the name and "/box", and
+// the width of the face sample in the label's font by the name and "/face".
+const QByteArray boxProbe =
+    QByteArray("<script type=\"text/javascript\">(function(){var out=[];var all=document.getElementsByTagName('*');"
+               "var c=document.createElement('canvas').getContext('2d');"
+               "function put(name,e){var r=e.getBoundingClientRect();"
+               "out.push(name+' '+r.left.toFixed(2)+' '+r.top.toFixed(2)+' '+r.width.toFixed(2)+' '+r.height.toFixed(2));}"
+               "for(var i=0;i<all.length;i++){var e=all[i];if(!e.id||e.tagName=='BODY')continue;"
+               "if(e.type=='checkbox'||e.type=='radio'){var l=e.parentNode;put(e.id,l);put(e.id+'/box',e);"
+               "var s=getComputedStyle(l);c.font=s.fontStyle+' '+s.fontWeight+' '+s.fontSize+' '+s.fontFamily;"
+               "out.push(e.id+'/face '+c.measureText('") +
+    faceSample +
+    "').width.toFixed(2));}else put(e.id,e);}"
+    "var p=document.createElement('pre');p.id='probe';p.textContent=out.join('\\n');document.body.appendChild(p);})();</script>";
+
+// The boxes the editor gives every element in page coordinates (without
+// margins, as the browser measures), and the box it draws a check box or
+// radio button in. A hidden field has no box in the page.
+void editorBoxes(const TControlBase& c, QPoint origin, QMap<QString, QRectF>& out) {
+    for (TControlBase* child : c.children()) {
+        auto* e = dynamic_cast<TplCustomPanel*>(child);
+        if (!e || !e->visible() || dynamic_cast<TplHiddenField*>(e)) continue;
+        const QPoint at = origin + QPoint(e->left(), e->top());
+        const int ml = e->resolvedMargin(3), mt = e->resolvedMargin(1);
+        const int mr = e->resolvedMargin(4), mb = e->resolvedMargin(2);
+        out.insert(e->name(), QRectF(at.x() + ml, at.y() + mt, e->width() - ml - mr, e->height() - mt - mb));
+        if (auto* box = dynamic_cast<TplCheckBox*>(e))
+            out.insert(e->name() + QStringLiteral("/box"), box->GlyphRect().translated(at));
+        editorBoxes(*e, at, out);
+    }
+}
+
+// The elements whose box in the engine is not the editor's (placed within a
+// pixel, sized exactly), one line each. A box after the text of its check
+// box or radio button sits where the engine ends the text: where the engine
+// draws that text in another face than the editor measures it with, the box
+// is reported, not compared.
+QStringList boxDifferences(Engine engine, const TPageContainer& doc, const QString& pageFile) {
+    const QString result = runProbe(engine, pageFile, boxProbe, doc.mainPage()->boundsRect().size());
+    if (result.startsWith(QLatin1Char('!'))) return {result.mid(1)};
+    QMap<QString, QRectF> page;
+    QMap<QString, double> faces;
+    for (const QString& line : result.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() == 5) page.insert(f[0], QRectF(f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), f[4].toDouble()));
+        if (f.size() == 2 && f[0].endsWith(QLatin1String("/face"))) faces.insert(f[0].chopped(5), f[1].toDouble());
+    }
+    QMap<QString, QRectF> editor;
+    editorBoxes(*doc.mainPage(), QPoint(0, 0), editor);
+    if (editor.isEmpty()) return {QStringLiteral("the document has no elements")};
+    // Sizes are whole pixels in both; a box placed in a line of text may
+    // start at a fraction.
+    auto near = [](double a, double b, double by) { return std::abs(a - b) <= by; };
+    QStringList differences;
+    for (auto it = editor.cbegin(); it != editor.cend(); ++it) {
+        const QRectF want = *it, got = page.value(it.key(), QRectF(-1, -1, -1, -1));
+        const bool same = near(want.x(), got.x(), 1) && near(want.y(), got.y(), 1) &&
+                          near(want.width(), got.width(), 0.01) && near(want.height(), got.height(), 0.01);
+        if (same) continue;
+        const QString line = QStringLiteral("%1: editor (%2,%3 %4x%5) page (%6,%7 %8x%9)")
+                                 .arg(it.key())
+                                 .arg(want.x()).arg(want.y()).arg(want.width()).arg(want.height())
+                                 .arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height());
+        const QString name = it.key().section(QLatin1Char('/'), 0, 0);
+        auto* box = dynamic_cast<TplCheckBox*>(doc.findComponent(name));
+        if (box && it.key().endsWith(QLatin1String("/box")) && box->alignment() == taLeftJustify) {
+            const double mine = QFontMetricsF(ElementFont(*box)).horizontalAdvance(QLatin1String(faceSample));
+            if (std::abs(mine - faces.value(name)) > 0.5) {
+                std::cout << "[ REPORT   ] " << pl::test::engineName(engine) << " draws the text of " << name.toStdString()
+                          << " in another face (sample " << faces.value(name) << " px wide, editor " << mine
+                          << " px): " << line.toStdString() << "\n";
+                continue;
+            }
+        }
+        differences << line;
+    }
+    return differences;
+}
 
 struct Arrived {
     QString error;
     QByteArray method, path, contentType, body;
 };
 
-// Opens the generated page, submits its form by script and returns what
-// the server received.
-Arrived submitInBrowser(const QString& pageFile) {
+// Opens the generated page in the engine, submits its form by script and
+// returns what the server received.
+Arrived submitInBrowser(Engine engine, const QString& pageFile) {
     Arrived a;
     QFile page(pageFile);
     if (!page.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read the page"), {}, {}, {}, {}};
@@ -72,19 +175,26 @@ Arrived submitInBrowser(const QString& pageFile) {
     if (!probe.open(QIODevice::WriteOnly)) return {QStringLiteral("cannot write the probe page"), {}, {}, {}, {}};
     probe.write(html);
     probe.close();
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(chromium(), {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                         QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                         QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
-                         QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--virtual-time-budget=10000"),
-                         QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
-    if (!p.waitForFinished(60000)) return {QStringLiteral("chromium did not finish"), {}, {}, {}, {}};
-    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
-    const auto m = QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
-    if (!m.hasMatch()) return {QStringLiteral("nothing arrived: ") + dom.left(300), {}, {}, {}, {}};
-    const QStringList f = m.captured(1).split(QLatin1Char(' '));
-    if (f.size() != 4) return {QStringLiteral("bad probe: ") + m.captured(1), {}, {}, {}, {}};
+    QString arrived;
+    if (engine == Engine::Firefox) {
+        arrived = pl::test::runInFirefox(probe.fileName(), QSize(640, 480));
+        if (arrived.startsWith(QLatin1Char('!'))) return {QStringLiteral("nothing arrived: ") + arrived.mid(1), {}, {}, {}, {}};
+    } else {
+        QTemporaryDir profile;
+        QProcess p;
+        p.start(chromium(), {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                             QStringLiteral("--disable-sync"), QStringLiteral("--no-first-run"),
+                             QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--virtual-time-budget=10000"),
+                             QStringLiteral("--dump-dom"), QStringLiteral("file://") + probe.fileName()});
+        if (!p.waitForFinished(60000)) return {QStringLiteral("chromium did not finish"), {}, {}, {}, {}};
+        const QString dom = QString::fromUtf8(p.readAllStandardOutput());
+        const auto m = QRegularExpression(QStringLiteral("<pre id=\"probe\">([^<]*)</pre>")).match(dom);
+        if (!m.hasMatch()) return {QStringLiteral("nothing arrived: ") + dom.left(300), {}, {}, {}, {}};
+        arrived = m.captured(1);
+    }
+    const QStringList f = arrived.split(QLatin1Char(' '));
+    if (f.size() != 4) return {QStringLiteral("bad probe: ") + arrived, {}, {}, {}, {}};
     auto decode = [](const QString& s) { return s == QLatin1String("-") ? QByteArray() : QByteArray::fromBase64(s.toLatin1()); };
     a.method = decode(f[0]);
     a.path = decode(f[1]);
@@ -93,7 +203,7 @@ Arrived submitInBrowser(const QString& pageFile) {
     return a;
 }
 
-class FormsInBrowser : public ::testing::Test {
+class FormsInBrowser : public ::testing::TestWithParam<Engine> {
 protected:
     static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
     static void TearDownTestSuite() {
@@ -101,7 +211,7 @@ protected:
         s_app = nullptr;
     }
     void SetUp() override {
-        if (chromium().isEmpty()) GTEST_SKIP() << "chromium is not installed (scripts/setup installs it)";
+        ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
         ASSERT_TRUE(dir.isValid());
         QFile script(dir.filePath(QStringLiteral("server.py")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -144,7 +254,7 @@ protected:
         o.outputFolder = dir.filePath(QStringLiteral("site"));
         const GenerationResult r = Generate(doc, o);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
-        return submitInBrowser(r.mainPage);
+        return submitInBrowser(GetParam(), r.mainPage);
     }
     TplCustomPanel& sendButton() { return *dynamic_cast<TplCustomPanel*>(doc.findComponent(QStringLiteral("Send"))); }
 
@@ -157,9 +267,49 @@ protected:
 };
 QGuiApplication* FormsInBrowser::s_app = nullptr;
 
+class FormBoxes : public ::testing::TestWithParam<Engine> {
+protected:
+    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
+    static void TearDownTestSuite() {
+        delete s_app;
+        s_app = nullptr;
+    }
+    static QGuiApplication* s_app;
+};
+QGuiApplication* FormBoxes::s_app = nullptr;
+
+std::string engineParamName(const ::testing::TestParamInfo<Engine>& info) { return pl::test::engineName(info.param); }
+
+const auto engines = ::testing::Values(Engine::Chromium, Engine::Firefox);
+
 } // namespace
 
-TEST_F(FormsInBrowser, GetSendsTheTestModeAddress) {
+INSTANTIATE_TEST_SUITE_P(Engines, FormBoxes, engines, engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, FormsInBrowser, engines, engineParamName);
+
+// Text and password fields, text areas, drop-down and list selects, file
+// fields, submit, reset and button links (as input and as button), check
+// boxes and radio buttons with the box before or after the text, fields with
+// a border and padding of their own: each at the editor's box.
+TEST_P(FormBoxes, FieldsTakeTheEditorsBoxes) {
+    ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
+    for (const char* fixture : {"form.dfm", "fields.dfm"}) {
+        SCOPED_TRACE(fixture);
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromFile(QStringLiteral(PAGELOOM_FIXTURES "/forms/") + QLatin1String(fixture), errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+        QTemporaryDir dir;
+        GenerationOptions o;
+        o.outputFolder = dir.path();
+        const GenerationResult r = Generate(doc, o);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QStringList differences = boxDifferences(GetParam(), doc, r.mainPage);
+        EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_P(FormsInBrowser, GetSendsTheTestModeAddress) {
     const Arrived a = generateAndSubmit();
     ASSERT_TRUE(a.error.isEmpty()) << a.error.toStdString();
     const TSubmitRequest r = BuildSubmitRequest(sendButton());
@@ -172,7 +322,7 @@ TEST_F(FormsInBrowser, GetSendsTheTestModeAddress) {
     EXPECT_TRUE(a.path.contains("Customer=Tom+%26+%22Jerry%22+%27n%27+Caf%C3%A9+%C3%BC%E2%82%AC%2B%3D%3F%23%2F%25%09%7E"));
 }
 
-TEST_F(FormsInBrowser, PostSendsTheTestModeBody) {
+TEST_P(FormsInBrowser, PostSendsTheTestModeBody) {
     // With a file field: multipart, compared under the browser's boundary.
     form->setMethod(fmtPost);
     Arrived a = generateAndSubmit();
