@@ -7,7 +7,7 @@
 #include "elements/pllabel.h"
 #include "generator/warnings.h"
 
-#include "../guiapp.h"
+#include "withgui.h"
 
 #include <gtest/gtest.h>
 
@@ -87,15 +87,11 @@ TEST(LabelBidi, RunsReverseFromTheHighestLevelDown) {
 
 namespace {
 
-class LabelBidiLayout : public testing::Test {
+class LabelBidiLayout : public pl::test::WithGui {
   protected:
-    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
     void SetUp() override {
-        if (!CanMeasureText()) GTEST_SKIP() << "text cannot be measured without a GUI application";
+        WithGui::SetUp();
+        if (IsSkipped()) return;
         const QByteArray text = "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
                                 "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 800\r\n"
                                 "    Height = 600\r\n    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
@@ -122,7 +118,6 @@ class LabelBidiLayout : public testing::Test {
         return f;
     }
 
-    static inline QGuiApplication* s_app = nullptr;
     TPageContainer doc;
     TplLabel* label = nullptr;
 };

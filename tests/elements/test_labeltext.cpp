@@ -10,7 +10,7 @@
 
 #include "qtprint.h"
 
-#include "../guiapp.h"
+#include "withgui.h"
 
 #include <gtest/gtest.h>
 
@@ -86,19 +86,7 @@ const char* const styledElements =
     "    object Sc: TplLabel\n      Style.FontVariant = cfvSmallCaps\n    end\n"
     "    object Em: TplLabel\n      Style.FontSize = '20'\n    end\n";
 
-// Text needs a GUI application for its fonts.
-class WithGui : public testing::Test {
-  protected:
-    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
-    void SetUp() override {
-        if (!CanMeasureText()) GTEST_SKIP() << "text cannot be measured without a GUI application";
-    }
-    static inline QGuiApplication* s_app = nullptr;
-};
+using pl::test::WithGui;
 
 } // namespace
 

@@ -1,0 +1,26 @@
+// A test suite that measures or draws label text: it makes the GUI
+// application fonts need, and skips where text cannot be measured.
+#pragma once
+
+#include "elements/labellayout.h"
+
+#include "../guiapp.h"
+
+#include <gtest/gtest.h>
+
+namespace pl::test {
+
+class WithGui : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { s_app = MakeGuiApplication(); }
+    static void TearDownTestSuite() {
+        delete s_app;
+        s_app = nullptr;
+    }
+    void SetUp() override {
+        if (!CanMeasureText()) GTEST_SKIP() << "text cannot be measured without a GUI application";
+    }
+    static inline QGuiApplication* s_app = nullptr;
+};
+
+} // namespace pl::test
