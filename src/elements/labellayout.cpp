@@ -392,8 +392,7 @@ private:
             const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
             const QString run = t.plain.mid(i, j - i);
-            const std::vector<qreal> prefix =
-                prefixWidths(run, t.levels.empty() ? nullptr : t.levels.data() + i, fontOf(*span));
+            const std::vector<qreal> prefix = measure(run, t.levels.empty() ? nullptr : t.levels.data() + i, *span);
             // Blanks that open a line collapse: the line measures from after them.
             if (lineStart || afterLeadingBlanks) exact = 0, whole = 0;
             afterLeadingBlanks = leadingBlanks;
@@ -426,6 +425,22 @@ private:
     }
 
     // Fonts are resolved once per span and layout.
+    // Widths at the span's exact size. Fonts take whole pixel sizes, and
+    // relative sizes (<big>, <small>, em, percent) give fractions the browser
+    // keeps: unhinted advances grow linearly with the size, so a fractional
+    // size is measured at a large whole one and scaled down.
+    std::vector<qreal> measure(const QString& run, const std::uint8_t* levels, const TStyleTree& span) {
+        const QFont& font = fontOf(span);
+        const qreal px = span.fontSizePx;
+        if (span.isReplaced || px < 1 || std::abs(px - std::round(px)) < 0.005) return prefixWidths(run, levels, font);
+        QFont large(font);
+        const int size = int(std::lround(px * 8));
+        large.setPixelSize(size);
+        std::vector<qreal> x = prefixWidths(run, levels, large);
+        for (qreal& v : x) v = v * px / size;
+        return x;
+    }
+
     const QFont& fontOf(const TStyleTree& s) {
         auto it = m_fonts.find(&s);
         if (it == m_fonts.end()) it = m_fonts.emplace(&s, spanFont(m_label, s)).first;
