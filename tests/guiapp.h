@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <gtest/gtest.h>
 
 namespace pl::test {
 
@@ -24,5 +25,18 @@ inline QGuiApplication* MakeGuiApplication() {
     static char* argv[] = {name, nullptr};
     return new QGuiApplication(argc, argv);
 }
+
+// A test suite base that makes the GUI application for its tests and frees
+// it after them; `Base` is ::testing::Test or a parameterized test.
+template <class Base = ::testing::Test>
+class GuiSuite : public Base {
+protected:
+    static void SetUpTestSuite() { s_app = MakeGuiApplication(); }
+    static void TearDownTestSuite() {
+        delete s_app;
+        s_app = nullptr;
+    }
+    static inline QGuiApplication* s_app = nullptr;
+};
 
 } // namespace pl::test

@@ -3,9 +3,11 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <ostream>
+#include <string>
 
 namespace pl::test {
 
@@ -15,6 +17,9 @@ enum class Engine { Chromium, Firefox };
 inline const char* engineName(Engine engine) { return engine == Engine::Chromium ? "Chromium" : "Firefox"; }
 // Names the engine in test messages.
 inline void PrintTo(Engine engine, std::ostream* os) { *os << engineName(engine); }
+// Suites checked in every engine: INSTANTIATE_TEST_SUITE_P(Engines, Suite, allEngines(), engineParamName).
+inline auto allEngines() { return ::testing::Values(Engine::Chromium, Engine::Firefox); }
+inline std::string engineParamName(const ::testing::TestParamInfo<Engine>& info) { return engineName(info.param); }
 
 // The first of `names` on the PATH, empty when there is none.
 inline QString findBrowser(std::initializer_list<const char*> names) {

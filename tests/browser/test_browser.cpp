@@ -114,13 +114,9 @@ const auto* const g_gui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment
 namespace {
 class BrowserBoxes : public ::testing::TestWithParam<Engine> {};
 class BrowserText : public ::testing::TestWithParam<Engine> {};
-std::string engineParamName(const ::testing::TestParamInfo<Engine>& info) {
-    return pl::test::engineName(info.param);
-}
-const auto engines = ::testing::Values(Engine::Chromium, Engine::Firefox);
 } // namespace
-INSTANTIATE_TEST_SUITE_P(Engines, BrowserBoxes, engines, engineParamName);
-INSTANTIATE_TEST_SUITE_P(Engines, BrowserText, engines, engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, BrowserBoxes, pl::test::allEngines(), pl::test::engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, BrowserText, pl::test::allEngines(), pl::test::engineParamName);
 
 TEST_P(BrowserBoxes, ElementBoxesMatchTheLayout) {
     ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();

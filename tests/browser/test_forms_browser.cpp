@@ -203,13 +203,8 @@ Arrived submitInBrowser(Engine engine, const QString& pageFile) {
     return a;
 }
 
-class FormsInBrowser : public ::testing::TestWithParam<Engine> {
+class FormsInBrowser : public pl::test::GuiSuite<::testing::TestWithParam<Engine>> {
 protected:
-    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
     void SetUp() override {
         ASSERT_FALSE(pl::test::browser(GetParam()).isEmpty()) << pl::test::notInstalled(GetParam()).toStdString();
         ASSERT_TRUE(dir.isValid());
@@ -263,29 +258,14 @@ protected:
     int port = 0;
     TPageContainer doc;
     TplHTMLForm* form = nullptr;
-    static QGuiApplication* s_app;
 };
-QGuiApplication* FormsInBrowser::s_app = nullptr;
 
-class FormBoxes : public ::testing::TestWithParam<Engine> {
-protected:
-    static void SetUpTestSuite() { s_app = pl::test::MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
-    static QGuiApplication* s_app;
-};
-QGuiApplication* FormBoxes::s_app = nullptr;
-
-std::string engineParamName(const ::testing::TestParamInfo<Engine>& info) { return pl::test::engineName(info.param); }
-
-const auto engines = ::testing::Values(Engine::Chromium, Engine::Firefox);
+class FormBoxes : public pl::test::GuiSuite<::testing::TestWithParam<Engine>> {};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Engines, FormBoxes, engines, engineParamName);
-INSTANTIATE_TEST_SUITE_P(Engines, FormsInBrowser, engines, engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, FormBoxes, pl::test::allEngines(), pl::test::engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, FormsInBrowser, pl::test::allEngines(), pl::test::engineParamName);
 
 // Text and password fields, text areas, drop-down and list selects, file
 // fields, submit, reset and button links (as input and as button), check

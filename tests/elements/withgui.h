@@ -10,17 +10,11 @@
 
 namespace pl::test {
 
-class WithGui : public testing::Test {
+class WithGui : public GuiSuite<> {
   protected:
-    static void SetUpTestSuite() { s_app = MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
     void SetUp() override {
         if (!CanMeasureText()) GTEST_SKIP() << "text cannot be measured without a GUI application";
     }
-    static inline QGuiApplication* s_app = nullptr;
 };
 
 } // namespace pl::test

@@ -91,15 +91,7 @@ void expectRendersAndBuilds(TPageContainer& doc) {
     EXPECT_TRUE(QFileInfo(built.mainPage).isFile());
 }
 
-class HostileDocuments : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_app = test::MakeGuiApplication(); }
-    static void TearDownTestSuite() {
-        delete s_app;
-        s_app = nullptr;
-    }
-    static inline QGuiApplication* s_app = nullptr;
-};
+class HostileDocuments : public test::GuiSuite<> {};
 
 } // namespace
 
