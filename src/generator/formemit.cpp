@@ -266,10 +266,10 @@ QString FormButtonAttributes(const GenNode& n, const QString& tag) {
 QStringList FormControlRules(const QString& body, const QString& sp) {
     static const QRegularExpression control(QStringLiteral("<(input|button|select|textarea)[ >/]"));
     if (!body.contains(control)) return {};
-    // Browsers give form controls a font of their own instead of the page's.
     QStringList rules;
     // Buttons keep their text on one line, as the editor lays them out.
     if (body.contains(QLatin1String("<button"))) rules << QStringLiteral("button") + sp + QStringLiteral("{white-space:nowrap}");
+    // Browsers give form controls a font of their own instead of the page's.
     rules << QStringLiteral(":where(input,button,select,textarea)") + sp + QStringLiteral("{font:inherit}");
     static const auto markers = [] {
         std::vector<QRegularExpression> m;
