@@ -9,12 +9,32 @@
 #include <functional>
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 namespace pl {
 
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Property names and identifiers come from a small set and recur in every
+// node: each is converted once and shared.
+const QString& interned(const std::string& s) {
+    thread_local std::unordered_map<std::string, QString> texts;
+    auto it = texts.find(s);
+    if (it == texts.end()) it = texts.emplace(s, qs(s)).first;
+    return it->second;
+}
+
+// Small whole numbers (positions, sizes, flags) likewise.
+QString numberText(std::int64_t v) {
+    constexpr std::int64_t Shared = 4096;
+    if (v < 0 || v >= Shared) return QString::number(v);
+    thread_local std::vector<QString> texts(Shared);
+    QString& t = texts[std::size_t(v)];
+    if (t.isNull()) t = QString::number(v);
+    return t;
+}
 
 bool endsWith(const std::string& s, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -92,7 +112,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
     case ValueType::Int32:
     case ValueType::Int64:
         if (endsWith(name, "Color")) return CSSColorToName(TCSSColor(std::uint32_t(v.integer)));
-        return QString::number(v.integer);
+        return numberText(v.integer);
     case ValueType::True: return QStringLiteral("True");
     case ValueType::False: return QStringLiteral("False");
     case ValueType::Nil: return QStringLiteral("nil");
@@ -102,7 +122,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
             if (const IdentMap::Entry* e = colorIdents().byIdent(v.bytes))
                 return CSSColorToName(TCSSColor(colorToRGB(TColor(e->value))));
         }
-        return qs(v.bytes);
+        return interned(v.bytes);
     case ValueType::Set: {
         QStringList m;
         for (const std::string& s : v.set()) m << qs(s);
@@ -144,6 +164,14 @@ const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noA
     return *source;
 }
 
+void GenProps::insert(const QString& key, QString value) {
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const Entry& e, const QString& k) { return e.first < k; });
+    if (it != m_entries.end() && it->first == key)
+        it->second = std::move(value);
+    else
+        m_entries.emplace(it, key, std::move(value));
+}
+
 GenNode* GenNode::find(const QString& name) const {
     const GenNode* root = this;
     while (root->parent) root = root->parent;
@@ -180,16 +208,16 @@ namespace {
 std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index) {
     auto n = std::make_unique<GenNode>();
     n->name = qs(o.name);
-    n->className = qs(o.className);
+    n->className = interned(o.className);
     n->parent = parent;
+    n->props.reserve(o.properties.size());
+    static const std::string height = "Height", width = "Width", value = "Value";
     for (const stream::Property& p : o.properties) {
         if (p.value.type == stream::ValueType::Binary) continue;
-        std::string name = p.name;
-        if (name == "ClientHeight") name = "Height";
-        if (name == "ClientWidth") name = "Width";
+        const std::string& name = p.name == "ClientHeight" ? height : p.name == "ClientWidth" ? width : p.name;
         // A field's Text is its value, plain text rather than label markup.
         const bool plain = HoldsPlainText(n->className, name);
-        n->props.insert(qs(name), GenValueText(plain ? std::string("Value") : name, p.value));
+        n->props.insert(interned(name), GenValueText(plain ? value : name, p.value));
     }
     if (!n->name.isEmpty()) index.insert(n->name, n.get());
     for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));

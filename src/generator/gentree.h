@@ -5,17 +5,64 @@
 #include "stream/objectstream.h"
 
 #include <QHash>
-#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace pl {
 
+// A node's properties sorted by name (case-sensitive) in one flat array: a
+// node has a few dozen, read many times and written once.
+class GenProps {
+public:
+    using Entry = std::pair<QString, QString>;
+    class const_iterator {
+    public:
+        explicit const_iterator(std::vector<Entry>::const_iterator it) : m_it(it) {}
+        const QString& key() const { return m_it->first; }
+        const QString& value() const { return m_it->second; }
+        const_iterator& operator++() {
+            ++m_it;
+            return *this;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        std::vector<Entry>::const_iterator m_it;
+    };
+
+    // The value of `key`, or none.
+    const QString* find(const QString& key) const {
+        const auto it = lower(key);
+        return it != m_entries.end() && it->first == key ? &it->second : nullptr;
+    }
+    bool contains(const QString& key) const { return find(key) != nullptr; }
+    QString value(const QString& key) const {
+        const QString* v = find(key);
+        return v ? *v : QString();
+    }
+    // Sets `key` to `value`, replacing what it had.
+    void insert(const QString& key, QString value);
+    void reserve(std::size_t n) { m_entries.reserve(n); }
+    std::size_t size() const { return m_entries.size(); }
+    const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
+    const_iterator cend() const { return const_iterator(m_entries.cend()); }
+    // The first property whose name is not below `key`.
+    const_iterator lowerBound(const QString& key) const { return const_iterator(lower(key)); }
+
+private:
+    std::vector<Entry>::const_iterator lower(const QString& key) const {
+        return std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
+                                [](const Entry& e, const QString& k) { return e.first < k; });
+    }
+    std::vector<Entry> m_entries;
+};
+
 struct GenNode {
     QString name, className;
-    QMap<QString, QString> props; // sorted, case-sensitive
+    GenProps props;
     std::vector<std::unique_ptr<GenNode>> children;
     GenNode* parent = nullptr;
     GenNode* useNode = nullptr;
@@ -49,7 +96,10 @@ struct GenNode {
 
     bool has(const QString& p) const { return props.contains(p); }
     QString prop(const QString& p) const { return props.value(p); }
-    bool is(const QString& p, const QString& v) const { return props.contains(p) && props.value(p) == v; }
+    bool is(const QString& p, const QString& v) const {
+        const QString* own = props.find(p);
+        return own && *own == v;
+    }
     // Where options come from: this node or, along its Use chain, the farthest
     // node of the same class; a node whose `property` holds `noAuto` ends the search.
     const GenNode& optionsSource(const QString& property, QLatin1String noAuto) const;
