@@ -172,16 +172,16 @@ public:
             m_l.width.assign(std::size_t(n), 0);
             geometry(*t.root);
             advances();
-            m_l.measuredAdvance = m_l.advance;
-            m_l.measuredLeftExtra = m_l.leftExtra;
-            m_l.measuredRightExtra = m_l.rightExtra;
-            m_l.measuredWidth = m_l.width;
+            m_l.changes.clear();
             m_l.measured = true;
         } else {
-            m_l.advance = m_l.measuredAdvance;
-            m_l.leftExtra = m_l.measuredLeftExtra;
-            m_l.rightExtra = m_l.measuredRightExtra;
-            m_l.width = m_l.measuredWidth;
+            for (auto c = m_l.changes.rbegin(); c != m_l.changes.rend(); ++c) {
+                const std::size_t k = std::size_t(c->index);
+                m_l.advance[k] = c->advance;
+                m_l.rightExtra[k] = c->rightExtra;
+                m_l.width[k] = c->width;
+            }
+            m_l.changes.clear();
         }
         breakLines(width);
         placeVertically(*t.root);
@@ -259,7 +259,7 @@ private:
     // every label and on every page. Widths are whole 64ths of a pixel, so
     // the sums do not depend on where the run was cut. `levels` (none when
     // all reads left to right) are the characters' bidirectional levels.
-    static std::vector<qreal> prefixWidths(const QString& run, const std::uint8_t* levels, const QFont& font) {
+    static std::vector<qreal> prefixWidths(QStringView run, const std::uint8_t* levels, const QFont& font) {
         constexpr int Piece = 160;
         std::vector<qreal> x(std::size_t(run.size()), 0);
         WordWidths& words = wordWidths(font);
@@ -278,16 +278,17 @@ private:
             // Right-to-left text is shaped in runs of one level, as the browser
             // shapes it; its key adds the levels (and a flag in the length).
             const bool bidi = levels && std::any_of(levels + start, levels + context, [](std::uint8_t l) { return l & 1; });
-            // The key holds the word's length before the word and its context.
-            QString key;
-            key.reserve(bidi ? 2 * (context - start) + 1 : context - start + 1);
-            key.append(QChar(char16_t((end - start) | (bidi ? 0x8000 : 0)))).append(QStringView(run).mid(start, context - start));
+            // The key holds the word's length before the word and its context;
+            // its buffer is kept, as most words are found.
+            thread_local QString key;
+            key.resize(0);
+            key.append(QChar(char16_t((end - start) | (bidi ? 0x8000 : 0)))).append(run.mid(start, context - start));
             if (bidi)
                 for (int k = start; k < context; ++k) key.append(QChar(char16_t(levels[k])));
             auto it = words.find(key);
             if (it == words.end()) {
                 if (words.size() >= MaxWords) words.clear();
-                const QStringView piece = QStringView(run).mid(start, context - start);
+                const QStringView piece = run.mid(start, context - start);
                 it = words.emplace(key, bidi ? shapeByLevel(piece, levels + start, end - start, font)
                                              : shapeWord(piece, end - start, font)).first;
             }
@@ -391,7 +392,7 @@ private:
             // One shaping of the whole run gives every prefix width.
             const int letter = spacing(text(*span, pcLetterSpacing), span->fontSizePx);
             const int word = spacing(text(*span, pcWordSpacing), span->fontSizePx);
-            const QString run = t.plain.mid(i, j - i);
+            const QStringView run = QStringView(t.plain).mid(i, j - i);
             const std::vector<qreal> prefix = measure(run, t.levels.empty() ? nullptr : t.levels.data() + i, *span);
             // Blanks that open a line collapse: the line measures from after them.
             if (lineStart || afterLeadingBlanks) exact = 0, whole = 0;
@@ -429,7 +430,7 @@ private:
     // relative sizes (<big>, <small>, em, percent) give fractions the browser
     // keeps: unhinted advances grow linearly with the size, so a fractional
     // size is measured at a large whole one and scaled down.
-    std::vector<qreal> measure(const QString& run, const std::uint8_t* levels, const TStyleTree& span) {
+    std::vector<qreal> measure(QStringView run, const std::uint8_t* levels, const TStyleTree& span) {
         const QFont& font = fontOf(span);
         const qreal px = span.fontSizePx;
         if (span.isReplaced || px < 1 || std::abs(px - std::round(px)) < 0.005) return prefixWidths(run, levels, font);
@@ -564,6 +565,7 @@ private:
             while (end > start && t.plain[end - 1] == QLatin1Char(' ') && !pre(end - 1)) --end;
             if (end > start && t.plain[end - 1] == QChar(LineBreakChar))
                 for (int k = end - 2; k >= start && t.plain[k] == QLatin1Char(' ') && !pre(k); --k) {
+                    change(k);
                     m_l.width[std::size_t(k)] = m_l.advance[std::size_t(k)] = 0;
                 }
             const int cut = next; // where the line ended, before blanks of the next one are skipped
@@ -592,6 +594,7 @@ private:
                 TCascaded c;
                 if (ResolveSpanCSS(m_label, *s, pcFontStyle, 0, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique)) {
                     const int extra = int(std::lround(s->fontHeight / 4.65));
+                    change(last);
                     m_l.rightExtra[std::size_t(last)] += extra;
                     m_l.width[std::size_t(last)] += extra;
                 }
@@ -614,6 +617,12 @@ private:
         // Browsers shape text with slightly different fractional advances; a
         // box sized to its text gets one pixel to spare so no word wraps there.
         if (layoutWidth == UnboundedWidth && m_l.naturalWidth > 0) ++m_l.naturalWidth;
+    }
+
+    // Notes the measures of character `k` before line breaking changes them.
+    void change(int k) {
+        const std::size_t i = std::size_t(k);
+        m_l.changes.push_back({k, m_l.advance[i], m_l.rightExtra[i], m_l.width[i]});
     }
 
     int margin(const TStyleTree& s, int edge) const {
@@ -738,6 +747,7 @@ private:
                 const int count = int(blanks.size());
                 for (int k = 1; k <= count; ++k) {
                     const int extra = int(std::lround(double(d) * k / count)) - int(std::lround(double(d) * (k - 1) / count));
+                    change(blanks[std::size_t(k - 1)]);
                     m_l.width[std::size_t(blanks[std::size_t(k - 1)])] += extra;
                     m_l.advance[std::size_t(blanks[std::size_t(k - 1)])] += extra;
                 }

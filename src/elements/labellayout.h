@@ -30,9 +30,14 @@ struct TLabelLayout {
     TLabelText text;
     bool parsed = false;
     std::vector<int> advance, leftExtra, rightExtra, width;
-    // The measures before line breaking and alignment change them; kept for the next width.
     bool measured = false;
-    std::vector<int> measuredAdvance, measuredLeftExtra, measuredRightExtra, measuredWidth;
+    // What line breaking and alignment changed in the measures (blanks
+    // dropped, italic overhang, justification), each with the values before;
+    // undone for the next width, so the measures are kept once.
+    struct Change {
+        int index, advance, rightExtra, width;
+    };
+    std::vector<Change> changes;
     std::vector<TLabelLine> lines;
     int layoutWidth = -1;
     int naturalWidth = 0, totalHeight = 0;

@@ -146,6 +146,11 @@ public:
         const QString all = BlankComments(prefix + text + suffix, QChar(EmptyElementChar));
         m_all = &all;
 
+        // At most a character per character of the source, and a few for the label's own tags.
+        const qsizetype most = all.size() + 8;
+        m_out.plain.reserve(most);
+        m_out.charSpans.reserve(std::size_t(most));
+        m_out.charTrack.reserve(std::size_t(most));
         m_out.root = std::make_unique<TStyleTree>();
         TStyleTree* root = m_out.root.get();
         root->tagName = QStringLiteral("#notag");
