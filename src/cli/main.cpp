@@ -1,4 +1,7 @@
 // pageloom: with a verb it works headless; the editor comes with the widgets front end.
+#ifdef PAGELOOM_MIMALLOC
+#include <mimalloc.h>
+#endif
 #include "cli/args.h"
 #include "cli/render.h"
 
@@ -381,6 +384,12 @@ bool hasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef PAGELOOM_MIMALLOC
+    // Opening and building touch hundreds of megabytes at once: mapped in
+    // large pages, that costs a small part of the page faults. The
+    // allocator's own setting, when given, is left as it is.
+    if (qEnvironmentVariableIsEmpty("MIMALLOC_LARGE_OS_PAGES")) mi_option_enable(mi_option_large_os_pages);
+#endif
     // No verb: the editor, with the documents named (or none).
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool document = first.endsWith(QLatin1String(".dfm"), Qt::CaseInsensitive) ||
