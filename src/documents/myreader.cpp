@@ -121,6 +121,8 @@ void registerElementClass(const QString& className, ElementFactory factory) {
 
 bool isRegisteredClass(const QString& className) { return registry().contains(className.toLower()); }
 
+QStringList registeredClasses() { return registry().keys(); }
+
 TControlBase* createElement(const QString& className) {
     const auto it = registry().constFind(className.toLower());
     return it == registry().constEnd() ? nullptr : (*it)();
@@ -201,7 +203,18 @@ void TMyReader::assignName(TControlBase& c, const QString& streamName) {
 TControlBase* TMyReader::readObject(ObjectNode& node, TControlBase* parent, int depth, bool release) {
     if (depth > stream::MaxNesting) throw ReadError(QStringLiteral("Objects are nested too deeply"));
     const QString cls = qs(node.className);
-    TControlBase* c = createElement(cls);
+    // The first object of a class is made as any new element is; the next
+    // ones are made loading, so their constructors size and measure nothing
+    // (a label lays out its empty text), and take the box the first one had.
+    TControlBase* c = nullptr;
+    if (const auto made = m_madeBounds.constFind(cls); made != m_madeBounds.constEnd()) {
+        const TControlBase::LoadingConstruction loading;
+        c = createElement(cls);
+        if (c) c->setBounds(made->x(), made->y(), made->width(), made->height());
+    } else {
+        c = createElement(cls);
+        if (c) m_madeBounds.insert(cls, c->boundsRect());
+    }
     if (!c) {
         // Keep what we can: a plain panel with the object's properties and children.
         c = new TplPanel;

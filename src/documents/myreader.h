@@ -7,6 +7,8 @@
 #include "stream/objectstream.h"
 
 #include <QHash>
+#include <QRect>
+#include <QStringList>
 #include <functional>
 
 namespace pl {
@@ -24,6 +26,8 @@ public:
 using ElementFactory = std::function<TControlBase*()>;
 void registerElementClass(const QString& className, ElementFactory factory);
 bool isRegisteredClass(const QString& className);
+// The registered class names, lower case.
+QStringList registeredClasses();
 TControlBase* createElement(const QString& className); // nullptr when unknown
 
 class TMyReader {
@@ -59,6 +63,8 @@ private:
     TWarnings& m_errors;
     bool m_pasting = false;
     QHash<QString, QString> m_renamed; // lower-case old name -> new name
+    // The box a new object of each class had when made outside loading.
+    QHash<QString, QRect> m_madeBounds;
     std::vector<TControlBase*> m_created;
     std::vector<QString> m_badEnums; // "element/property", reported after the tree is read
 };

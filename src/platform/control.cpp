@@ -202,6 +202,14 @@ void TComponentOwner::renamed(TControlBase* c, const QString& oldName) {
 TControlBase::TControlBase() = default;
 
 namespace {
+thread_local int t_loadingConstructions = 0;
+} // namespace
+
+TControlBase::LoadingConstruction::LoadingConstruction() { ++t_loadingConstructions; }
+TControlBase::LoadingConstruction::~LoadingConstruction() { --t_loadingConstructions; }
+bool TControlBase::constructingLoaded() { return t_loadingConstructions > 0; }
+
+namespace {
 std::vector<std::pair<int, TControlBase::DestroyObserver>>& destroyObservers() {
     static std::vector<std::pair<int, TControlBase::DestroyObserver>> list;
     return list;

@@ -214,6 +214,15 @@ public:
     bool isDestroying() const { return m_destroying; }
     // Called by the reader after every property and child has been read.
     virtual void loaded() { m_loading = false; }
+    // While one lives, controls are made loading: their constructors size
+    // and lay out nothing.
+    class LoadingConstruction {
+    public:
+        LoadingConstruction();
+        ~LoadingConstruction();
+        LoadingConstruction(const LoadingConstruction&) = delete;
+        LoadingConstruction& operator=(const LoadingConstruction&) = delete;
+    };
 
     // Told whenever a control is freed, so that lists holding it (a designer's
     // selection) drop it at once. Returns an id for removeDestroyObserver.
@@ -230,6 +239,7 @@ public:
     virtual std::vector<const TControlBase*> streamedChildren() const;
 
 protected:
+    static bool constructingLoaded();
     virtual void validateName(const QString& name) const;
     virtual void childInserted(TControlBase*) {}
     virtual void childRemoved(TControlBase*) {}
@@ -260,7 +270,7 @@ private:
     bool m_parentShowHint = true;
     bool m_parentFont = false;
     bool m_parentColor = false;
-    bool m_loading = false;
+    bool m_loading = constructingLoaded();
     bool m_destroying = false;
 };
 

@@ -7,6 +7,7 @@
 #include "model/messages.h"
 #include "model/resolve.h"
 #include "stream/objectstream.h"
+#include "../guiapp.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,4 +333,45 @@ TEST(DocumentReading, ElementsInheritTheWindowFontAfterReading) {
     ASSERT_TRUE(ResolveCSS(l.doc->mainPage(), pcColor, 0, true, c));
     EXPECT_EQ(c.sourceControl, l.doc.get());
     EXPECT_EQ(c.color, 0u);
+}
+
+// Objects after the first of their class are made without their
+// constructors' sizing and take the first one's box: for every class, with
+// text measured, one made first and one made after it come out of reading
+// the same, with and without properties of their own.
+class MadeWhileLoading : public pl::test::GuiSuite<> {};
+
+TEST_F(MadeWhileLoading, ObjectsComeOutAsTheFirstOfTheirClass) {
+    const QStringList classes = registeredClasses();
+    ASSERT_GT(classes.size(), 10);
+    const char* const ownValues[] = {"", "      Text = 'Some <b>text</b> here'\r\n      AutoSizeXY = asNone\r\n",
+                                     "      Align = alTop\r\n"};
+    for (const char* own : ownValues)
+        for (const QString& cls : classes) {
+            if (cls == QLatin1String("tplpagecontainer")) continue; // the document itself
+            // Each in a panel of its own, so neither places the other.
+            QByteArray text = "object Form1: TForm1\r\n  Width = 640\r\n  Height = 480\r\n  object Index: TplPage\r\n";
+            for (const char* n : {"A", "B"})
+                text += QByteArray("    object Box") + n + ": TplPanel\r\n      Width = 300\r\n      Height = 300\r\n"
+                        "      object " + n + ": " + cls.toLatin1() + "\r\n" + QByteArray(own).replace("      ", "        ") +
+                        "      end\r\n    end\r\n";
+            text += "  end\r\nend\r\n";
+            TPageContainer doc;
+            TWarnings errors;
+            doc.loadFromBytes(text, errors);
+            TControlBase* a = doc.findComponent(QStringLiteral("A"));
+            TControlBase* b = doc.findComponent(QStringLiteral("B"));
+            if (!a || !b) continue; // a class that cannot stand in a panel
+            EXPECT_EQ(a->boundsRect(), b->boundsRect()) << cls.toStdString() << " " << own;
+            std::vector<stream::Property> pa, pb;
+            writeProperties(*a, pa);
+            writeProperties(*b, pb);
+            ASSERT_EQ(pa.size(), pb.size()) << cls.toStdString() << " " << own;
+            for (std::size_t i = 0; i < pa.size(); ++i) {
+                EXPECT_EQ(pa[i].name, pb[i].name) << cls.toStdString();
+                EXPECT_EQ(stream::writeText(stream::ObjectNode{0, 0, "T", "x", {pa[i]}, {}}),
+                          stream::writeText(stream::ObjectNode{0, 0, "T", "x", {pb[i]}, {}}))
+                    << cls.toStdString() << " " << pa[i].name << " " << own;
+            }
+        }
 }
