@@ -88,6 +88,12 @@ stream::ObjectNode writeComponent(const TControlBase& c) {
 }
 
 stream::ObjectNode TPageContainer::toObjectNode(bool snapshot) const {
+    stream::ObjectNode root = rootNode(snapshot);
+    for (const TControlBase* child : streamedChildren()) root.children.push_back(writeComponent(*child));
+    return root;
+}
+
+stream::ObjectNode TPageContainer::rootNode(bool snapshot) const {
     stream::ObjectNode root;
     // The root is written under the window's own name as class, so that a
     // document names the window it was saved from.
@@ -99,7 +105,6 @@ stream::ObjectNode TPageContainer::toObjectNode(bool snapshot) const {
             return p.name == "Left" || p.name == "Top" || p.name == "Width" || p.name == "Height";
         });
     root.properties.push_back({"MarkContentBegin", stream::Value::makeBool(true)});
-    for (const TControlBase* child : streamedChildren()) root.children.push_back(writeComponent(*child));
     return root;
 }
 

@@ -53,6 +53,8 @@ public:
     // to the editor window rather than to the document's content.
     std::string toBinary(bool snapshot = false) const;
     stream::ObjectNode toObjectNode(bool snapshot = false) const;
+    // The document's own node: its properties without the objects inside.
+    stream::ObjectNode rootNode(bool snapshot = false) const;
     // Atomic: a failed save leaves the old file as it was. Throws PlError
     // (SAVETOERROR) on failure.
     void saveToFile(const QString& path);

@@ -721,8 +721,11 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         struct Uninstall {
             ~Uninstall() { g_run = nullptr; }
         } uninstall;
-        // The snapshot goes as soon as the tree holds what it says.
-        std::unique_ptr<GenNode> root = BuildGenTree(TakeSnapshot(doc));
+        // Each object's snapshot goes as soon as the tree holds what it says.
+        GenTreeBuilder builder;
+        TakeSnapshot(doc, [&](stream::ObjectNode&& own) { builder.root(own); },
+                     [&](stream::ObjectNode&& object) { builder.child(object); });
+        std::unique_ptr<GenNode> root = builder.finish();
         ComputeStateCSS(*root);
         const PageKeys keys(*root);
         run.keys = &keys;

@@ -3,6 +3,7 @@
 
 #include "generator/formemit.h"
 #include "model/cssvalues.h"
+#include "model/messages.h"
 #include "platform/control.h"
 
 #include <QHash>
@@ -322,10 +323,32 @@ void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
 } // namespace
 
 std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
-    auto shared = std::make_shared<QHash<QString, GenNode*>>();
-    QHash<QString, GenNode*>& index = *shared;
-    auto root = makeNode(snapshot, nullptr, index);
-    root->index = shared;
+    GenTreeBuilder builder;
+    stream::ObjectNode own;
+    own.flags = snapshot.flags;
+    own.position = snapshot.position;
+    own.className = snapshot.className;
+    own.name = snapshot.name;
+    own.properties = snapshot.properties;
+    builder.root(own);
+    for (const stream::ObjectNode& c : snapshot.children) builder.child(c);
+    return builder.finish();
+}
+
+void GenTreeBuilder::root(const stream::ObjectNode& node) {
+    m_root = makeNode(node, nullptr, *m_index);
+    m_root->index = m_index;
+}
+
+void GenTreeBuilder::child(const stream::ObjectNode& node) {
+    if (!m_root) throw PlError(QStringLiteral("The snapshot has no root"));
+    m_root->children.push_back(makeNode(node, m_root.get(), *m_index));
+}
+
+std::unique_ptr<GenNode> GenTreeBuilder::finish() {
+    if (!m_root) throw PlError(QStringLiteral("The snapshot has no root"));
+    std::unique_ptr<GenNode> root = std::move(m_root);
+    QHash<QString, GenNode*>& index = *m_index;
     root->width = root->prop(QStringLiteral("Width")).toInt();
     root->height = root->prop(QStringLiteral("Height")).toInt();
     for (auto& c : root->children) prepare(*c, index);

@@ -123,4 +123,18 @@ QString GenValueText(const std::string& propertyName, const stream::Value& v);
 // Builds and prepares the tree from a snapshot; returns the root.
 std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot);
 
+// The same from a snapshot handed over in parts (the document's own node,
+// then each object in it): each part can go once it is in the tree.
+class GenTreeBuilder {
+public:
+    void root(const stream::ObjectNode& node);
+    void child(const stream::ObjectNode& node);
+    // Prepares the tree and hands it over.
+    std::unique_ptr<GenNode> finish();
+
+private:
+    std::shared_ptr<QHash<QString, GenNode*>> m_index = std::make_shared<QHash<QString, GenNode*>>();
+    std::unique_ptr<GenNode> m_root;
+};
+
 } // namespace pl

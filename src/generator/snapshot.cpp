@@ -505,7 +505,8 @@ void relayout(TControlBase& c) {
 
 } // namespace
 
-stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
+void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
+                  const std::function<void(stream::ObjectNode&&)>& child) {
     // Pictures are analysed first, so their size and kind go into the snapshot.
     std::function<void(TControlBase&)> analyse = [&](TControlBase& c) {
         if (auto* e = dynamic_cast<TplCustomPanel*>(&c))
@@ -531,7 +532,15 @@ stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
             g_reasons.clear();
         }
     } clear;
-    return doc.toObjectNode();
+    root(doc.rootNode());
+    for (const TControlBase* c : doc.streamedChildren()) child(writeComponent(*c));
+}
+
+stream::ObjectNode TakeSnapshot(TPageContainer& doc) {
+    stream::ObjectNode whole;
+    TakeSnapshot(doc, [&](stream::ObjectNode&& root) { whole = std::move(root); },
+                 [&](stream::ObjectNode&& child) { whole.children.push_back(std::move(child)); });
+    return whole;
 }
 
 } // namespace pl

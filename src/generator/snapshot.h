@@ -4,6 +4,8 @@
 
 #include "stream/objectstream.h"
 
+#include <functional>
+
 namespace pl {
 
 class TPageContainer;
@@ -11,5 +13,12 @@ class TPageContainer;
 // Throws PlError when generation mode is already on; the mode is always
 // cleared again.
 stream::ObjectNode TakeSnapshot(TPageContainer& doc);
+
+// The same snapshot handed over in parts: `root` takes the document's own
+// node (without children), then `child` each object in it in order, each
+// written when the one before was handed over, so the whole snapshot is
+// never held at once.
+void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
+                  const std::function<void(stream::ObjectNode&&)>& child);
 
 } // namespace pl

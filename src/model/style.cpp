@@ -89,7 +89,7 @@ void TCSSBorderRadius::setCorner(int index, const QString& text) {
     report(cs(pcBorderRadius));
 }
 bool TCSSBorderRadius::isEmpty() const {
-    for (const QString& s : m_corner)
+    for (const SparseText& s : m_corner)
         if (!s.isEmpty()) return false;
     return true;
 }
