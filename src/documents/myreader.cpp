@@ -354,6 +354,7 @@ void TMyReader::finish() {
     }
     TplCustomPanel::setAlignmentDeferred(false);
     // Outermost first: a parent places its children, which then place theirs.
+    const TplCustomPanel::LayoutPass pass;
     for (TControlBase* c : created)
         if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AlignControls();
 }

@@ -65,6 +65,7 @@ void TplDynLabel::setLayout(TLinkType t) {
 void TplDynLabel::setPreferDownStyles(bool v) {
     if (v == m_preferDown) return;
     m_preferDown = v;
+    InsetsChanged();
     if (!isLoading()) NotifyCSSChanged(ChangeAll);
 }
 

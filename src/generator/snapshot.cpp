@@ -523,7 +523,10 @@ void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNo
     };
     reasons(doc);
     ModeGuard guard;
-    for (TControlBase* c : doc.children()) relayout(*c);
+    {
+        const TplCustomPanel::LayoutPass pass;
+        for (TControlBase* c : doc.children()) relayout(*c);
+    }
     g_switchedSize.clear();
     collectSwitchedSize(doc);
     struct Clear {

@@ -5,6 +5,7 @@
 #include "model/resolve.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 namespace pl {
@@ -80,8 +81,48 @@ void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
 bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
+namespace {
+struct KnownInsets {
+    TState state;
+    const TStyle* evaluation;
+    std::uint8_t known = 0; // a bit per edge
+    int value[5] = {};
+};
+int g_layoutPasses = 0;
+std::unordered_map<const TplCustomPanel*, KnownInsets>& knownInsets() {
+    static std::unordered_map<const TplCustomPanel*, KnownInsets> known;
+    return known;
+}
+} // namespace
+
+TplCustomPanel::LayoutPass::LayoutPass() { ++g_layoutPasses; }
+TplCustomPanel::LayoutPass::~LayoutPass() {
+    if (--g_layoutPasses == 0) knownInsets().clear();
+}
+void TplCustomPanel::InsetsChanged() {
+    if (g_layoutPasses) knownInsets().clear();
+}
+
 int TplCustomPanel::inset(int edge) const {
-    return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
+    auto resolve = [&] {
+        return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
+    };
+    if (!g_layoutPasses || edge < 1 || edge > 4) return resolve();
+    const std::uint8_t bit = std::uint8_t(1u << edge);
+    auto& known = knownInsets();
+    // Each state has its own styles.
+    auto same = [&](const KnownInsets& k) { return k.state == state() && k.evaluation == evaluationStyle(); };
+    if (const auto it = known.find(this); it != known.end() && same(it->second) && (it->second.known & bit))
+        return it->second.value[edge];
+    const int v = resolve();
+    // Looked up again: resolving may have started the insets over.
+    KnownInsets& k = known[this];
+    if (!same(k)) k.known = 0;
+    k.state = state();
+    k.evaluation = evaluationStyle();
+    k.value[edge] = v;
+    k.known |= bit;
+    return v;
 }
 int TplCustomPanel::borderBoxInset(int edge) const { return ClampGeometry(resolvedMargin(edge)); }
 

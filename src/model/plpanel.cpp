@@ -59,6 +59,7 @@ TplCustomPanel::TplCustomPanel() { m_styles[0] = std::make_unique<TStyle>(this, 
 
 TplCustomPanel::~TplCustomPanel() {
     beginDestroy();
+    InsetsChanged();
     countPainted();
     // Users keep our name so that a later element of that name takes over.
     const std::vector<TplCustomPanel*> users = m_usedBy;
@@ -210,6 +211,7 @@ void TplCustomPanel::writeCustom(std::vector<stream::Property>& out, const std::
 // ---- styles
 
 void TplCustomPanel::createStateStyles() {
+    InsetsChanged();
     for (int i = 1; i < 4; ++i)
         if (!m_styles[std::size_t(i)]) m_styles[std::size_t(i)] = std::make_unique<TStyle>(this, i);
 }
@@ -420,6 +422,7 @@ void TplCustomPanel::SetUse(TplCustomPanel* element) {
     if (old) old->removeUser(this);
     if (element) element->m_usedBy.push_back(this);
     m_use = element;
+    InsetsChanged();
     UseChanged(old);
     NotifyCSSChanged(ChangeAll);
 }
@@ -457,6 +460,7 @@ void TplCustomPanel::validateName(const QString& n) const {
 }
 
 void TplCustomPanel::nameChanged(const QString& oldName) {
+    InsetsChanged(); // templates are found by name
     // Every text of the document that names the element in a tag is
     // rewritten, also of labels that have not read their text yet.
     if (!oldName.isEmpty() && !isLoading() && !isDestroying()) {
@@ -511,6 +515,7 @@ bool TplCustomPanel::CheckReferences(const std::vector<TplCustomPanel*>& deletin
 // ---- change propagation
 
 void TplCustomPanel::NotifyCSSChanged(ChangeSet set) {
+    InsetsChanged();
     if (m_collecting) {
         m_collected |= set;
         return;
@@ -590,7 +595,10 @@ void TplCustomPanel::CSSToWinControl(ChangeSet set) {
 }
 
 void TplCustomPanel::ApplyCSS(ChangeSet set) {
-    if (set & chFont) m_fontSizeCache = -1;
+    if (set & chFont) {
+        m_fontSizeCache = -1;
+        InsetsChanged(); // margins in em
+    }
     if ((set & chSize) && !isLoading()) {
         // Own size and the children's alignment follow the new box.
         AdjustSize();
@@ -677,6 +685,7 @@ void TplCustomPanel::childInserted(TControlBase* c) { ChildInsertedOrRemoved(c, 
 void TplCustomPanel::childRemoved(TControlBase* c) { ChildInsertedOrRemoved(c, false); }
 
 void TplCustomPanel::parentChanged() {
+    InsetsChanged();
     countPainted();
     // A new child goes last.
     m_indexHint = parent() ? int(parent()->children().size()) - 1 : -1;

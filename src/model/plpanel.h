@@ -198,6 +198,19 @@ public:
     QRect ClientRect() const { return QRect(0, 0, width(), height()); }
     // Margin + effective border + padding of one edge (1 top, 2 bottom, 3 left, 4 right).
     int inset(int edge) const;
+    // While one lives (the reader placing a document's elements, generation
+    // placing them all again), each element's insets are resolved once per
+    // state instead of at every step of its layout; a style, Use, parent or
+    // name that changes meanwhile, or an element freed, starts them over.
+    class LayoutPass {
+    public:
+        LayoutPass();
+        ~LayoutPass();
+        LayoutPass(const LayoutPass&) = delete;
+        LayoutPass& operator=(const LayoutPass&) = delete;
+    };
+    // Resolved insets are stale from here on.
+    static void InsetsChanged();
     int borderBoxInset(int edge) const; // margin only: the border box inside it
     QRect ContentRect() const;          // where the children are aligned
     // The intrinsic size of image elements; false for other elements.

@@ -476,6 +476,7 @@ TStyle::~TStyle() {
 }
 
 void TStyle::report(ChangeSet set) const {
+    TplCustomPanel::InsetsChanged();
     if (m_owner) m_owner->NotifyCSSChanged(set);
 }
 

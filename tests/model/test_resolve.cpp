@@ -920,3 +920,46 @@ TEST_F(Resolution, StyleReportNestedList) {
     inner->GetStyle(2)->setFontWeight(cfwBold);
     expectGolden(StyleReport(*inner->GetStyle(2)), "nested_list_down.txt");
 }
+
+// While a layout pass holds resolved insets, every change that moves them is
+// seen at once: a style of the element or along its Use chain, a new Use, the
+// state, the evaluation style; after the pass nothing is held.
+TEST_F(Resolution, InsetsHeldByALayoutPassFollowEveryChange) {
+    Probe* e = add(QStringLiteral("E"));
+    Probe* u = add(QStringLiteral("U"));
+    Probe* w = add(QStringLiteral("W"));
+    e->SetUse(u);
+    u->style()->setPadding(1, 4);
+    const TplCustomPanel::LayoutPass pass;
+    EXPECT_EQ(e->inset(1), 4);
+    u->style()->setPadding(1, 7); // along the Use chain
+    EXPECT_EQ(e->inset(1), 7);
+    e->style()->setMargin(1, QStringLiteral("2")); // the element's own
+    EXPECT_EQ(e->inset(1), 9);
+    w->style()->setPadding(1, 20);
+    e->SetUse(w); // another chain
+    EXPECT_EQ(e->inset(1), 22);
+    e->GetStyle(1)->setPadding(1, 30);
+    {
+        ForcedState over(e, hsOver); // the state's own style comes first
+        EXPECT_EQ(e->inset(1), 32);
+    }
+    EXPECT_EQ(e->inset(1), 22);
+    {
+        EvaluationStyleScope scope(e, e->GetStyle(1), true);
+        EXPECT_EQ(e->inset(1), 32);
+    }
+    EXPECT_EQ(e->inset(1), 22);
+    EXPECT_EQ(e->inset(3), 0); // edges are held apart
+}
+
+TEST_F(Resolution, InsetsAreNotHeldOutsideALayoutPass) {
+    Probe* e = add(QStringLiteral("E"));
+    {
+        const TplCustomPanel::LayoutPass pass;
+        e->style()->setPadding(2, 3);
+        EXPECT_EQ(e->inset(2), 3);
+    }
+    e->marginAdjust = 5; // a change no style reports
+    EXPECT_EQ(e->inset(2), 8);
+}
