@@ -113,7 +113,7 @@ static void writePropertiesInto(const TPersistent& object, std::vector<stream::P
         if (p.neverStored) return;
         if (p.stored && !p.stored(object)) return;
         if (p.kind == PropKind::Object) {
-            TPersistent* sub = p.object(const_cast<TPersistent&>(object));
+            const TPersistent* sub = p.peek ? p.peek(object) : p.object(const_cast<TPersistent&>(object));
             if (!sub) return;
             const std::size_t mark = prefix.size();
             prefix.append(p.name).push_back('.');

@@ -57,6 +57,8 @@ struct PropDesc {
     std::function<void(TPersistent&, const QString&)> setStr;
     std::function<bool(const TPersistent&)> stored; // empty: always written
     std::function<TPersistent*(TPersistent&)> object;
+    // Reads the sub-object without making it (writing reads only); empty: `object`.
+    std::function<const TPersistent*(const TPersistent&)> peek;
     bool neverStored = false;
     // Integer and IdentInt: numbers outside this range (the C++ type's) are read as errors.
     std::int64_t minInt = std::numeric_limits<std::int64_t>::min();
@@ -181,6 +183,10 @@ inline PropDesc eventProp(std::string_view name) {
 // Fluent adjustments of a property description.
 inline PropDesc storedIf(PropDesc d, std::function<bool(const TPersistent&)> f) {
     d.stored = std::move(f);
+    return d;
+}
+inline PropDesc withPeek(PropDesc d, std::function<const TPersistent*(const TPersistent&)> f) {
+    d.peek = std::move(f);
     return d;
 }
 inline PropDesc never(PropDesc d) {

@@ -1,4 +1,6 @@
 #include "model/style.h"
+
+#include <utility>
 #include "platform/inputfiles.h"
 
 #include <new>
@@ -467,12 +469,22 @@ const ClassProps& TLocationImage::classProps() const {
 // ---- TStyle
 
 TStyle::TStyle(TplCustomPanel* owner, int stateIndex)
-    : m_owner(owner), m_stateIndex(stateIndex), m_bgImage(this), m_effects(this), m_radius(this) {
+    : m_owner(owner), m_stateIndex(stateIndex), m_bgImage(this), m_radius(this) {
     for (auto& slot : m_border.store) new (slot) TCSSBorder(this);
 }
 
 TStyle::~TStyle() {
     for (std::size_t i = 0; i < 5; ++i) m_border[i]->~TCSSBorder();
+}
+
+TTransformations* TStyle::effects() {
+    if (!m_effects) m_effects = std::make_unique<TTransformations>(this);
+    return m_effects.get();
+}
+
+const TTransformations& TStyle::noEffects() {
+    static const TTransformations none(nullptr);
+    return none;
 }
 
 void TStyle::report(ChangeSet set) const {
@@ -578,7 +590,7 @@ void TStyle::clear() {
     m_textIndent.clear(), m_verticalAlign.clear(), m_letterSpacing.clear(), m_wordSpacing.clear();
     m_lineHeight.clear();
     m_display = cdsInherit, m_visibility = cviInherit, m_listStyleType = clsInherit;
-    m_effects.clear();
+    m_effects.reset();
     m_radius.clear();
     report(ChangeAll);
 }
@@ -603,7 +615,10 @@ void TStyle::assign(const TStyle& s) {
     m_verticalAlign = s.m_verticalAlign, m_letterSpacing = s.m_letterSpacing, m_wordSpacing = s.m_wordSpacing;
     m_lineHeight = s.m_lineHeight, m_display = s.m_display, m_visibility = s.m_visibility;
     m_listStyleType = s.m_listStyleType;
-    m_effects.assignFrom(s.m_effects);
+    if (s.m_effects)
+        effects()->assignFrom(*s.m_effects);
+    else
+        m_effects.reset();
     m_radius.m_corner = s.m_radius.m_corner;
     report(ChangeAll);
 }
@@ -622,7 +637,7 @@ bool TStyle::operator==(const TStyle& s) const {
            m_minHeight == s.m_minHeight && m_textIndent == s.m_textIndent && m_verticalAlign == s.m_verticalAlign &&
            m_letterSpacing == s.m_letterSpacing && m_wordSpacing == s.m_wordSpacing &&
            m_lineHeight == s.m_lineHeight && m_display == s.m_display && m_visibility == s.m_visibility &&
-           m_listStyleType == s.m_listStyleType && m_effects == s.m_effects && m_radius == s.m_radius;
+           m_listStyleType == s.m_listStyleType && *effects() == *s.effects() && m_radius == s.m_radius;
 }
 
 void TStyle::Merge(TStyle& t, const TStyle& s, bool onlyWhereUnset) {
@@ -679,7 +694,7 @@ void TStyle::Merge(TStyle& t, const TStyle& s, bool onlyWhereUnset) {
     simple(t.m_display, s.m_display, cdsInherit);
     simple(t.m_visibility, s.m_visibility, cviInherit);
     simple(t.m_listStyleType, s.m_listStyleType, clsInherit);
-    if (take(t.m_effects.enabled(), s.m_effects.enabled())) t.m_effects.assignFrom(s.m_effects);
+    if (take(std::as_const(t).effects()->enabled(), s.effects()->enabled())) t.effects()->assignFrom(*s.effects());
     // Radius corners are edges 1..4 with All as edge 0.
     for (int k = 4; k >= 0; --k) {
         auto isSet = [k](const TStyle& x) {
@@ -717,8 +732,8 @@ bool TStyle::GetVal(TPropChoose prop, int edge, TCascaded& out) const {
     };
     switch (prop) {
     case pcAntiAliasing:
-        if (!m_effects.enabled()) return false;
-        out.antiAliasing = m_effects.antiAliasing();
+        if (!effects()->enabled()) return false;
+        out.antiAliasing = m_effects->antiAliasing();
         return found();
     case pcBackgroundAttachment:
         if (m_bgAttachment == cbaInherit) return false;
@@ -793,8 +808,8 @@ bool TStyle::GetVal(TPropChoose prop, int edge, TCascaded& out) const {
         out.display = m_display;
         return found();
     case pcEffects:
-        if (!m_effects.enabled()) return false;
-        out.transformations = &m_effects;
+        if (!effects()->enabled()) return false;
+        out.transformations = m_effects.get();
         return found();
     case pcFontFamily:
         if (m_fontFamily.isEmpty()) return false;
@@ -890,7 +905,7 @@ bool TStyle::GetVal(TPropChoose prop, int edge, TCascaded& out) const {
         if (!m_textDecoration.isEmpty()) out.source = this;
         return false;
     case pcTransformationsMatrix:
-        if (m_effects.enabled()) out.source = this;
+        if (effects()->enabled()) out.source = this;
         return false;
     }
     return false;
@@ -1035,7 +1050,8 @@ const ClassProps& TStyle::classProps() const {
             enumProp<TCSSDisplay, C>("Display", &C::display, &C::setDisplay, cdsInherit),
             enumProp<TCSSVisibility, C>("Visibility", &C::visibility, &C::setVisibility, cviInherit),
             enumProp<TCSSListStyleType, C>("ListStyleType", &C::listStyleType, &C::setListStyleType, clsInherit),
-            objProp<C, TTransformations>("Effects", &C::effects),
+            withPeek(objProp<C, TTransformations>("Effects", &C::effects),
+                     [](const TPersistent& o) -> const TPersistent* { return self<C>(o).effects(); }),
             objProp<C, TCSSBorderRadius>("BorderRadius", &C::borderRadius),
         };
         return c;

@@ -320,8 +320,9 @@ public:
     void setMargin(int edge, const QString& v);
     TCSSBorderRadius* borderRadius() { return &m_radius; }
     const TCSSBorderRadius* borderRadius() const { return &m_radius; }
-    TTransformations* effects() { return &m_effects; }
-    const TTransformations* effects() const { return &m_effects; }
+    // Made on first change: most styles have no effects, and the record is large.
+    TTransformations* effects();
+    const TTransformations* effects() const { return m_effects ? m_effects.get() : &noEffects(); }
     TLocationImage* backgroundImage() { return &m_bgImage; }
     const TLocationImage* backgroundImage() const { return &m_bgImage; }
 
@@ -458,9 +459,11 @@ private:
     TCSSDisplay m_display = cdsInherit;
     TCSSVisibility m_visibility = cviInherit;
     TCSSListStyleType m_listStyleType = clsInherit;
-    TTransformations m_effects;
+    std::unique_ptr<TTransformations> m_effects;
     TCSSBorderRadius m_radius;
     mutable std::unique_ptr<Generated> m_gen;
+    // What a style without effects reads: no effects, as a new style has.
+    static const TTransformations& noEffects();
 };
 
 // Hook for the computed properties a style writes into a generation snapshot;
