@@ -83,12 +83,16 @@ bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
 namespace {
 struct KnownInsets {
+    std::uint64_t round = 0; // what was known before the last change is not
     TState state;
     const TStyle* evaluation;
     std::uint8_t known = 0; // a bit per edge
     int value[5] = {};
 };
 int g_layoutPasses = 0;
+// Changes start a new round instead of emptying the table, which costs as
+// much as the table is large.
+std::uint64_t g_insetRound = 1;
 std::unordered_map<const TplCustomPanel*, KnownInsets>& knownInsets() {
     static std::unordered_map<const TplCustomPanel*, KnownInsets> known;
     return known;
@@ -97,11 +101,13 @@ std::unordered_map<const TplCustomPanel*, KnownInsets>& knownInsets() {
 
 TplCustomPanel::LayoutPass::LayoutPass() { ++g_layoutPasses; }
 TplCustomPanel::LayoutPass::~LayoutPass() {
-    if (--g_layoutPasses == 0) knownInsets().clear();
+    if (--g_layoutPasses == 0) {
+        // Freed, not only emptied: its buckets would be cleared on every later pass.
+        std::unordered_map<const TplCustomPanel*, KnownInsets>().swap(knownInsets());
+        ++g_insetRound;
+    }
 }
-void TplCustomPanel::InsetsChanged() {
-    if (g_layoutPasses) knownInsets().clear();
-}
+void TplCustomPanel::InsetsChanged() { ++g_insetRound; }
 
 int TplCustomPanel::inset(int edge) const {
     auto resolve = [&] {
@@ -111,13 +117,18 @@ int TplCustomPanel::inset(int edge) const {
     const std::uint8_t bit = std::uint8_t(1u << edge);
     auto& known = knownInsets();
     // Each state has its own styles.
-    auto same = [&](const KnownInsets& k) { return k.state == state() && k.evaluation == evaluationStyle(); };
+    auto same = [&](const KnownInsets& k) {
+        return k.round == g_insetRound && k.state == state() && k.evaluation == evaluationStyle();
+    };
     if (const auto it = known.find(this); it != known.end() && same(it->second) && (it->second.known & bit))
         return it->second.value[edge];
+    const std::uint64_t round = g_insetRound;
     const int v = resolve();
-    // Looked up again: resolving may have started the insets over.
+    // Something that changed while resolving leaves the value unsure.
+    if (round != g_insetRound) return v;
     KnownInsets& k = known[this];
     if (!same(k)) k.known = 0;
+    k.round = g_insetRound;
     k.state = state();
     k.evaluation = evaluationStyle();
     k.value[edge] = v;
