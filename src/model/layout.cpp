@@ -89,12 +89,13 @@ struct KnownInsets {
     std::uint8_t known = 0; // a bit per edge
     int value[5] = {};
 };
-int g_layoutPasses = 0;
+// Per thread, as layout runs where its document lives.
+thread_local int g_layoutPasses = 0;
 // Changes start a new round instead of emptying the table, which costs as
 // much as the table is large.
-std::uint64_t g_insetRound = 1;
+thread_local std::uint64_t g_insetRound = 1;
 std::unordered_map<const TplCustomPanel*, KnownInsets>& knownInsets() {
-    static std::unordered_map<const TplCustomPanel*, KnownInsets> known;
+    thread_local std::unordered_map<const TplCustomPanel*, KnownInsets> known;
     return known;
 }
 } // namespace
