@@ -166,7 +166,7 @@ const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noA
 }
 
 void GenProps::insert(const QString& key, QString value) {
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key, [](const Entry& e, const QString& k) { return e.first < k; });
+    const auto it = lower(key);
     if (it != m_entries.end() && it->first == key)
         it->second = std::move(value);
     else
@@ -206,7 +206,8 @@ const GenNode* GenNode::topPage() const {
 
 namespace {
 
-std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index) {
+std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index,
+                                  bool withChildren = true) {
     auto n = std::make_unique<GenNode>();
     n->name = qs(o.name);
     n->className = interned(o.className);
@@ -221,7 +222,8 @@ std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, 
         n->props.insert(interned(name), GenValueText(plain ? value : name, p.value));
     }
     if (!n->name.isEmpty()) index.insert(n->name, n.get());
-    for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
+    if (withChildren)
+        for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
     return n;
 }
 
@@ -324,19 +326,13 @@ void prepare(GenNode& n, const QHash<QString, GenNode*>& index) {
 
 std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot) {
     GenTreeBuilder builder;
-    stream::ObjectNode own;
-    own.flags = snapshot.flags;
-    own.position = snapshot.position;
-    own.className = snapshot.className;
-    own.name = snapshot.name;
-    own.properties = snapshot.properties;
-    builder.root(own);
+    builder.root(snapshot);
     for (const stream::ObjectNode& c : snapshot.children) builder.child(c);
     return builder.finish();
 }
 
 void GenTreeBuilder::root(const stream::ObjectNode& node) {
-    m_root = makeNode(node, nullptr, *m_index);
+    m_root = makeNode(node, nullptr, *m_index, false);
     m_root->index = m_index;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pl {
@@ -56,6 +57,9 @@ private:
     std::vector<Entry>::const_iterator lower(const QString& key) const {
         return std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
                                 [](const Entry& e, const QString& k) { return e.first < k; });
+    }
+    std::vector<Entry>::iterator lower(const QString& key) {
+        return m_entries.begin() + (std::as_const(*this).lower(key) - m_entries.cbegin());
     }
     std::vector<Entry> m_entries;
 };
@@ -127,6 +131,7 @@ std::unique_ptr<GenNode> BuildGenTree(const stream::ObjectNode& snapshot);
 // then each object in it): each part can go once it is in the tree.
 class GenTreeBuilder {
 public:
+    // The document's own node; objects in it come through `child`.
     void root(const stream::ObjectNode& node);
     void child(const stream::ObjectNode& node);
     // Prepares the tree and hands it over.

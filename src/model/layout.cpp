@@ -80,7 +80,6 @@ bool g_alignDeferred = false;
 void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
 bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
-// Styles may say any length: the sums below are taken wide and held to the geometry range.
 namespace {
 struct KnownInsets {
     std::uint64_t round = 0; // what was known before the last change is not
@@ -110,6 +109,7 @@ TplCustomPanel::LayoutPass::~LayoutPass() {
 }
 void TplCustomPanel::InsetsChanged() { ++g_insetRound; }
 
+// Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
     auto resolve = [&] {
         return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));

@@ -1,9 +1,8 @@
 #include "model/style.h"
-
-#include <utility>
 #include "platform/inputfiles.h"
 
 #include <new>
+#include <utility>
 #include "platform/codecs.h"
 #include <QFileInfo>
 #include <QFile>
