@@ -63,9 +63,16 @@ QString cannotWrite(const QString& path, const QString& why) {
 
 // Reads a document for a verb; a read that fails is reported and answers false.
 // Recoverable problems go to stderr under their count line unless `quiet`.
-bool loadDocument(const QString& path, TPageContainer& doc, TWarnings& errors, bool quiet = false) {
+// With `bytes`, they are the file's contents, already read (and taken).
+bool loadDocument(const QString& path, TPageContainer& doc, TWarnings& errors, bool quiet = false,
+                  QByteArray* bytes = nullptr) {
     try {
-        doc.loadFromFile(path, errors);
+        if (bytes) {
+            doc.loadFromBytes(std::move(*bytes), errors);
+            doc.setFileName(QFileInfo(path).absoluteFilePath());
+        } else {
+            doc.loadFromFile(path, errors);
+        }
     } catch (const PlError& e) {
         err(cannotRead(path, e.text()));
         return false;
@@ -155,7 +162,8 @@ int cmdBuild(const ParsedArgs& a) {
     QByteArray docBytes;
     QString why;
     std::uint32_t key = 0;
-    if (readAll(docPath, docBytes, why)) {
+    const bool haveBytes = readAll(docPath, docBytes, why);
+    if (haveBytes) {
         key = BuildKey(docPath, docBytes, optionText);
         if (const std::optional<BuildRecord> kept = UnchangedBuild(key, docPath, optionText)) {
             for (const QString& line : kept->errLines) err(line);
@@ -172,7 +180,8 @@ int cmdBuild(const ParsedArgs& a) {
     TPageContainer doc;
     TWarnings errors;
     RecordInputFiles(true);
-    if (!loadDocument(docPath, doc, errors, true)) {
+    // The bytes read for the key are the document: it is not read a second time.
+    if (!loadDocument(docPath, doc, errors, true, haveBytes ? &docBytes : nullptr)) {
         RecordInputFiles(false);
         return Failed;
     }

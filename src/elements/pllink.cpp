@@ -89,10 +89,15 @@ TLinkType TplDynLabel::EffectiveLayout() const {
 
 TplCustomPanel* TplDynLabel::TypeTemplate() const {
     switch (EffectiveLayout()) {
-    case ltLink:
-        return FindTemplate(QStringLiteral("a"));
-    case ltButton:
-        return FindTemplate(QStringLiteral("button"));
+    // The templates stand for the whole run: each kind's is looked up once.
+    case ltLink: {
+        static TplCustomPanel* const link = FindTemplate(QStringLiteral("a"));
+        return link;
+    }
+    case ltButton: {
+        static TplCustomPanel* const button = FindTemplate(QStringLiteral("button"));
+        return button;
+    }
     default:
         return nullptr;
     }

@@ -5,7 +5,8 @@
 #include "generator/warnings.h"
 
 #include <QFile>
-#include <QMap>
+#include <QHash>
+#include <algorithm>
 #include <memory>
 
 namespace pl {
@@ -14,7 +15,7 @@ namespace {
 
 struct TemplateFrame {
     std::unique_ptr<TPageContainer> frame;
-    QMap<QString, TplCustomPanel*> byName; // lower-case name
+    QHash<QString, TplCustomPanel*> byName; // lower-case name
 };
 
 const TemplateFrame& templates() {
@@ -47,8 +48,10 @@ const TemplateFrame& templates() {
 TplCustomPanel* FindTemplate(const QString& name) { return templates().byName.value(name.toLower()); }
 
 QStringList TemplateNames() {
+    QStringList keys = templates().byName.keys();
+    std::sort(keys.begin(), keys.end());
     QStringList names;
-    for (TplCustomPanel* e : templates().byName) names << e->name();
+    for (const QString& key : keys) names << templates().byName.value(key)->name();
     return names;
 }
 

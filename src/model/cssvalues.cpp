@@ -4,9 +4,12 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -457,11 +460,42 @@ std::optional<QStringList>& injectedFamilies() {
     return families;
 }
 
-bool isInstalledFamily(const QString& family) {
-    if (const auto& injected = injectedFamilies()) return injected->contains(family, Qt::CaseInsensitive);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+// Bumped when the installed families are replaced: answers kept from before are dropped.
+std::atomic<int> g_familiesEpoch{0};
+
+// What answers about families were kept under: the epoch and whether the
+// font database could be asked. renew() says whether that changed since.
+struct FamiliesStamp {
+    int epoch = -1;
+    bool gui = false;
+    bool renew() {
+        const int e = g_familiesEpoch.load(std::memory_order_acquire);
+        const bool g = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (e == epoch && g == gui) return false;
+        epoch = e;
+        gui = g;
+        return true;
+    }
+};
+
+// The installed families, lower case, listed once per thread and epoch: the
+// font database builds its list anew at every call, and labels ask per span.
+const QSet<QString>& installedFamilies() {
+    thread_local struct {
+        FamiliesStamp stamp;
+        QSet<QString> names;
+    } cache;
+    if (cache.stamp.renew()) {
+        cache.names.clear();
+        if (const auto& injected = injectedFamilies())
+            for (const QString& f : *injected) cache.names.insert(f.toLower());
+        else if (cache.stamp.gui)
+            for (const QString& f : QFontDatabase::families()) cache.names.insert(f.toLower());
+    }
+    return cache.names;
 }
+
+bool isInstalledFamily(const QString& family) { return installedFamilies().contains(family.toLower()); }
 
 QString unquoted(const QString& s) {
     if (s.size() >= 2 && (s.front() == QLatin1Char('"') || s.front() == QLatin1Char('\'')) &&
@@ -474,6 +508,7 @@ QString unquoted(const QString& s) {
 
 void setInstalledFontFamilies(std::optional<QStringList> families) {
     injectedFamilies() = std::move(families);
+    g_familiesEpoch.fetch_add(1, std::memory_order_release);
 }
 
 QString FontFamilyToInstalled(const QString& familyList) {
@@ -568,7 +603,9 @@ QString WithGenericFamily(const QString& familyList) {
     return list + QLatin1Char(',') + GenericFamilyFor(families.front());
 }
 
-QString BrowserFontFamily(const QString& familyList) {
+namespace {
+
+QString browserFontFamily(const QString& familyList) {
     const QString standard = QStringLiteral("Times New Roman");
     for (const QString& family : familiesOf(WithGenericFamily(familyList))) {
         if (family.compare(QLatin1StringView("sans-serif"), Qt::CaseInsensitive) == 0) return QStringLiteral("Arial");
@@ -577,6 +614,24 @@ QString BrowserFontFamily(const QString& familyList) {
         if (availableToBrowser(family)) return family;
     }
     return standard;
+}
+
+} // namespace
+
+// A document uses few family lists, asked for by every span of every label:
+// the answers are kept per thread until the installed families change.
+QString BrowserFontFamily(const QString& familyList) {
+    thread_local struct {
+        FamiliesStamp stamp;
+        QHash<QString, QString> answers;
+    } cache;
+    if (cache.stamp.renew()) cache.answers.clear();
+    if (const auto it = cache.answers.constFind(familyList); it != cache.answers.cend()) return *it;
+    const QString answer = browserFontFamily(familyList);
+    // Bounded: a session that edits many lists starts over rather than growing.
+    if (cache.answers.size() >= 256) cache.answers.clear();
+    cache.answers.insert(familyList, answer);
+    return answer;
 }
 
 // ---------------------------------------------------------------------------
