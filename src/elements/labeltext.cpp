@@ -129,7 +129,7 @@ struct Tracked {
 
 class Parser {
 public:
-    Parser(TplCustomLabel& label, TLabelText& out) : m_label(label), m_out(out) {}
+    Parser(TplCustomLabel& label, TLabelText& out, bool track) : m_label(label), m_out(out), m_track(track) {}
 
     void run() {
         QString prefix, text = m_label.text(), suffix;
@@ -150,7 +150,7 @@ public:
         const qsizetype most = all.size() + 8;
         m_out.plain.reserve(most);
         m_out.charSpans.reserve(std::size_t(most));
-        m_out.charTrack.reserve(std::size_t(most));
+        if (m_track) m_out.charTrack.reserve(std::size_t(most));
         m_out.root = std::make_unique<TStyleTree>();
         TStyleTree* root = m_out.root.get();
         root->tagName = QStringLiteral("#notag");
@@ -207,7 +207,7 @@ private:
     void append(QChar ch, TStyleTree* span, int from, int to) {
         m_out.plain += ch;
         m_out.charSpans.push_back(span);
-        m_out.charTrack.emplace_back(from, to);
+        if (m_track) m_out.charTrack.emplace_back(from, to);
     }
 
     bool atBlockStart() const {
@@ -468,6 +468,7 @@ private:
 
     TplCustomLabel& m_label;
     TLabelText& m_out;
+    const bool m_track;
     TStyleTree* m_current = nullptr;
     const QString* m_all = nullptr; // the whole text while it is parsed
     int m_textStart = 0, m_textLength = 0;
@@ -648,10 +649,10 @@ std::uint8_t ParagraphLevel(const TLabelText& text, int index) {
     return after == text.paragraphs.cbegin() ? 0 : std::prev(after)->second;
 }
 
-TLabelText ParseLabelText(TplCustomLabel& label) {
+TLabelText ParseLabelText(TplCustomLabel& label, bool trackChars) {
     label.ForgetReferences(); // the text names what it names now
     TLabelText out;
-    Parser(label, out).run();
+    Parser(label, out, trackChars).run();
     resolveLevels(label, out);
     return out;
 }

@@ -54,7 +54,8 @@ struct TLabelText {
     QString plain;                         // the characters shown, 0-based
     std::vector<TStyleTree*> charSpans;    // innermost span of each character
     // Source range in Text of each character (1-based, end exclusive; 0 = outside);
-    // a character standing for a tag has the range of the tag's name.
+    // a character standing for a tag has the range of the tag's name. Only
+    // when asked for: placing a caret needs it, laying out does not.
     std::vector<std::pair<int, int>> charTrack;
     // Embedding level of each character in the bidirectional order (odd:
     // right to left); empty when every paragraph reads left to right only.
@@ -83,8 +84,9 @@ std::vector<int> VisualOrder(const std::vector<std::uint8_t>& levels);
 // inline tag without a look of its own. Other names show struck through.
 bool IsKnownTextTag(const QString& name);
 
-// Parses the label's text (with what its style and kind put around it).
-TLabelText ParseLabelText(TplCustomLabel& label);
+// Parses the label's text (with what its style and kind put around it);
+// with `trackChars` also each character's source range.
+TLabelText ParseLabelText(TplCustomLabel& label, bool trackChars = false);
 
 // Resolves a property for the text of `span`: its style source in the state it
 // shows, then, for inherited properties, the enclosing spans; the root asks

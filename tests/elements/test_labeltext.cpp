@@ -49,7 +49,7 @@ template <class T> T* get(const TPageContainer& doc, const char* name) {
 
 TLabelText parse(TplLabel& label, const char* text) {
     label.setText(QString::fromUtf8(text));
-    return ParseLabelText(label);
+    return ParseLabelText(label, true);
 }
 
 // The characters shown, placeholders made visible: an empty element's place
@@ -315,6 +315,11 @@ TEST(LabelText, CharTrackGivesEachCharactersSource) {
     TplLabel& label = *get<TplLabel>(doc, "L");
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parse(label, text).charTrack, expected) << text;
+    // Laying out asks for no track, and gets the same characters without one.
+    label.setText(QStringLiteral("a<br>b"));
+    const TLabelText plain = ParseLabelText(label);
+    EXPECT_TRUE(plain.charTrack.empty());
+    EXPECT_EQ(plain.plain, parse(label, "a<br>b").plain);
 }
 
 TEST(LabelText, SpansResolveThroughSourcesEnclosingSpansAndTheLabel) {
