@@ -3,29 +3,49 @@
 #include "elements/markup.h"
 
 #include <QByteArray>
+#include <cstring>
 #include <zlib.h>
 
 namespace pl {
 
 namespace {
 
-// Fields go into one buffer, each ended so that neighbours cannot run into
-// each other ("ab"+"c" differs from "a"+"bc").
+// Fields go into one checksum, each ended so that neighbours cannot run into
+// each other ("ab"+"c" differs from "a"+"bc"). Small fields gather in a
+// buffer and long texts go straight in: the sum is that of all bytes in a row.
 class Feed {
 public:
     void text(const QString& s) {
-        m_bytes.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-        m_bytes.append('\0');
-        m_bytes.append('\x01');
+        bytes(reinterpret_cast<const char*>(s.utf16()), std::size_t(s.size()) * 2);
+        static constexpr char end[2] = {'\0', '\x01'};
+        bytes(end, 2);
     }
-    void number(std::int64_t v) { m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
-    void flag(bool v) { m_bytes.append(v ? '1' : '0'); }
-    std::uint32_t crc() const {
-        return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(m_bytes.constData()), uInt(m_bytes.size())));
+    void number(std::int64_t v) { bytes(reinterpret_cast<const char*>(&v), sizeof v); }
+    void flag(bool v) { bytes(v ? "1" : "0", 1); }
+    std::uint32_t crc() {
+        flush();
+        return std::uint32_t(m_crc);
     }
 
 private:
-    QByteArray m_bytes;
+    void bytes(const char* data, std::size_t n) {
+        if (m_used + n > sizeof m_buffer) {
+            flush();
+            if (n > sizeof m_buffer / 2) {
+                m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(n));
+                return;
+            }
+        }
+        std::memcpy(m_buffer + m_used, data, n);
+        m_used += n;
+    }
+    void flush() {
+        if (m_used) m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(m_buffer), uInt(m_used));
+        m_used = 0;
+    }
+    uLong m_crc = crc32(0, nullptr, 0);
+    std::size_t m_used = 0;
+    char m_buffer[2048];
 };
 
 std::uint32_t crcOf(const std::vector<std::uint32_t>& parts) {
