@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "documents/dump.h"
 #include "documents/pagecontainer.h"
+#include "elements/pllabel.h"
 #include "generator/driver.h"
 #include "generator/credentials.h"
 #include "generator/publish.h"
@@ -147,6 +148,8 @@ int cmdDump(const ParsedArgs& a) {
 }
 
 int cmdBuild(const ParsedArgs& a) {
+    // Nothing is shown: labels keep their sizes, not their laid-out text.
+    TplCustomLabel::setKeepTextLayouts(false);
     GenerationOptions options;
     options.compact = a.has("compact");
     options.outputFolder = a.value("output");
@@ -224,6 +227,7 @@ QString forCommandLine(const QString& line) {
 }
 
 int cmdPublish(const ParsedArgs& a) {
+    TplCustomLabel::setKeepTextLayouts(false); // nothing is shown
     PublishOptions options;
     options.smart = !a.has("no-smart");
     options.passive = !a.has("active");

@@ -6,6 +6,7 @@
 #include "model/painting.h"
 
 #include <QPainter>
+#include <atomic>
 
 namespace pl {
 
@@ -34,11 +35,28 @@ TLabelLayout* TplCustomLabel::TextLayout(int width) {
     return LayoutLabel(*this, *m_layout, width) ? m_layout.get() : nullptr;
 }
 
-void TplCustomLabel::DropTextLayout() { m_layout.reset(); }
+void TplCustomLabel::DropTextLayout() {
+    m_layout.reset();
+    m_sizedWidth = -1;
+}
+
+namespace {
+std::atomic<bool> g_keepTextLayouts{true};
+}
+
+void TplCustomLabel::setKeepTextLayouts(bool keep) { g_keepTextLayouts.store(keep, std::memory_order_relaxed); }
+bool TplCustomLabel::keepTextLayouts() { return g_keepTextLayouts.load(std::memory_order_relaxed); }
 
 QSize TplCustomLabel::TextSize(int width) {
+    if (!m_layout && m_sizedWidth == width) return m_sized;
     const TLabelLayout* l = TextLayout(width);
-    return l ? QSize(l->naturalWidth, l->totalHeight) : QSize();
+    const QSize size = l ? QSize(l->naturalWidth, l->totalHeight) : QSize();
+    if (l && !keepTextLayouts()) {
+        m_layout.reset();
+        m_sizedWidth = width;
+        m_sized = size;
+    }
+    return size;
 }
 
 void TplCustomLabel::AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) {

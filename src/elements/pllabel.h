@@ -32,6 +32,12 @@ public:
     // Drops the parse and the lines: the text or a style it depends on changed.
     void DropTextLayout();
     QSize TextSize(int width); // natural width and height of the text for a content width
+    // Whether labels keep their laid-out text once sized (the default). A run
+    // that shows nothing, as a build, keeps only the size: one label's lines
+    // and measures are held at a time instead of every label's, and text
+    // that is painted after all is laid out again.
+    static void setKeepTextLayouts(bool keep);
+    static bool keepTextLayouts();
 
     void AutoResize(bool widthFlag, bool heightFlag, int& width, int& height) override;
     void PaintContent(QPainter& p) override;
@@ -54,6 +60,10 @@ protected:
 
 private:
     std::unique_ptr<TLabelLayout> m_layout;
+    // Without kept layouts: the last size TextSize gave and for which width
+    // (-1: none); valid as long as a kept layout would be.
+    int m_sizedWidth = -1;
+    QSize m_sized;
     std::vector<TplCustomPanel*> m_referenced;
 };
 

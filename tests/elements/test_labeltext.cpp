@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -602,6 +603,46 @@ TEST_F(LabelLayout, AnAutoWidthLabelFitsItsTextWithAPixelToSpare) {
     EXPECT_EQ(a->TextSize(UnboundedWidth), QSize(a->width(), lineHeight()));
     a->setText(QStringLiteral("Some<br>longer text"));
     EXPECT_EQ(a->TextSize(UnboundedWidth).height(), 2 * lineHeight());
+}
+
+// A run that shows nothing keeps a label's size, not its lines: every change
+// that lays a kept label out again must give the same size without them.
+TEST_F(LabelLayout, LabelsWithoutKeptLayoutsSizeAsLabelsWithThem) {
+    const char* const elements = "    object Em: TplLabel\n      Style.FontSize = '30'\n    end\n"
+                                 "    object Fixed: TplLabel\n      Width = 120\n    end\n"
+                                 "    object Auto: TplLabel\n      AutoSizeXY = asXY\n    end\n";
+    TPageContainer kept, released;
+    load(kept, elements);
+    struct Restore {
+        ~Restore() { TplCustomLabel::setKeepTextLayouts(true); }
+    } restore;
+    TplCustomLabel::setKeepTextLayouts(false);
+    load(released, elements);
+    const std::pair<const char*, std::function<void(TPageContainer&)>> steps[] = {
+        {"text", [](TPageContainer& d) { get<TplLabel>(d, "Fixed")->setText(QStringLiteral("one two three four five six")); }},
+        {"auto text", [](TPageContainer& d) { get<TplLabel>(d, "Auto")->setText(QStringLiteral("a<br>longer line")); }},
+        {"width", [](TPageContainer& d) { get<TplLabel>(d, "Fixed")->setWidth(60); }},
+        {"font size", [](TPageContainer& d) { get<TplLabel>(d, "Fixed")->style()->setFontSize(QStringLiteral("20")); }},
+        {"named element", [](TPageContainer& d) { get<TplLabel>(d, "Auto")->setText(QStringLiteral("x <Em>big</Em>")); }},
+        {"named element's style", [](TPageContainer& d) { get<TplLabel>(d, "Em")->style()->setFontSize(QStringLiteral("40")); }},
+        {"width back", [](TPageContainer& d) { get<TplLabel>(d, "Fixed")->setWidth(120); }},
+    };
+    for (const auto& [what, step] : steps) {
+        TplCustomLabel::setKeepTextLayouts(true);
+        step(kept);
+        TplCustomLabel::setKeepTextLayouts(false);
+        step(released);
+        for (const char* name : {"Fixed", "Auto"}) {
+            const TplLabel* a = get<TplLabel>(kept, name);
+            const TplLabel* b = get<TplLabel>(released, name);
+            EXPECT_EQ(QSize(b->width(), b->height()), QSize(a->width(), a->height())) << what << ": " << name;
+        }
+    }
+    // Painting lays the text out again: the label still has its lines.
+    TplLabel* fixed = get<TplLabel>(released, "Fixed");
+    const TLabelLayout* lines = fixed->TextLayout(fixed->width());
+    ASSERT_NE(lines, nullptr);
+    EXPECT_GT(lines->lines.size(), 1u);
 }
 
 // A line that holds only a forced break is as tall as a line of text.
