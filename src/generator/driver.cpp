@@ -721,10 +721,10 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         struct Uninstall {
             ~Uninstall() { g_run = nullptr; }
         } uninstall;
-        // Each object's snapshot goes as soon as the tree holds what it says.
+        // Each object goes into the tree as it is written: no snapshot of the whole is held.
         GenTreeBuilder builder;
-        TakeSnapshot(doc, [&](stream::ObjectNode&& own) { builder.root(own); },
-                     [&](stream::ObjectNode&& object) { builder.child(object); });
+        TakeSnapshotOf(doc, [&](stream::ObjectNode&& own) { builder.root(own); },
+                       [&](const TControlBase& object) { builder.child(object); });
         std::unique_ptr<GenNode> root = builder.finish();
         ComputeStateCSS(*root);
         const PageKeys keys(*root);

@@ -4,6 +4,7 @@
 #include "generator/formemit.h"
 #include "model/cssvalues.h"
 #include "model/messages.h"
+#include "model/persistent.h"
 #include "platform/control.h"
 
 #include <QHash>
@@ -97,6 +98,11 @@ bool isMarkupProperty(const std::string& path, const QString& value) {
     return false;
 }
 
+// A text property as the tree holds it.
+QString stringText(const std::string& name, const QString& text) {
+    return isMarkupProperty(name, text) ? hexAbove127(text) : escapeText(text);
+}
+
 QString cursorName(const std::string& ident) {
     const int i = enumInfo<TCSSCursor>().indexOf(ident);
     return i >= 0 ? CSSKeyword(TCSSCursor(i)) : qs(ident);
@@ -106,7 +112,6 @@ QString cursorName(const std::string& ident) {
 
 QString GenValueText(const std::string& name, const stream::Value& v) {
     using stream::ValueType;
-    QString text;
     switch (v.type) {
     case ValueType::Int8:
     case ValueType::Int16:
@@ -134,8 +139,7 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
     case ValueType::WString:
     case ValueType::Utf8String: {
         const std::u16string w = v.toWide();
-        text = QString::fromUtf16(w.data(), qsizetype(w.size()));
-        return isMarkupProperty(name, text) ? hexAbove127(text) : escapeText(text);
+        return stringText(name, QString::fromUtf16(w.data(), qsizetype(w.size())));
     }
     case ValueType::List: {
         QStringList items;
@@ -173,6 +177,18 @@ void GenProps::insert(const QString& key, QString value) {
         m_entries.emplace(it, key, std::move(value));
 }
 
+void GenProps::assign(std::vector<Entry>& written) {
+    std::stable_sort(written.begin(), written.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    m_entries.clear();
+    m_entries.reserve(written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        // Of a run of one name, the last written stands.
+        if (i + 1 < written.size() && written[i + 1].first == written[i].first) continue;
+        m_entries.push_back(std::move(written[i]));
+    }
+    written.clear();
+}
+
 GenNode* GenNode::find(const QString& name) const {
     const GenNode* root = this;
     while (root->parent) root = root->parent;
@@ -206,24 +222,84 @@ const GenNode* GenNode::topPage() const {
 
 namespace {
 
+// One property as the tree holds it, added in writing order.
+void addProperty(std::vector<GenProps::Entry>& out, const QString& className, const std::string& name,
+                 const stream::Value& v) {
+    if (v.type == stream::ValueType::Binary) return;
+    static const std::string height = "Height", width = "Width", value = "Value";
+    const std::string& key = name == "ClientHeight" ? height : name == "ClientWidth" ? width : name;
+    // A field's Text is its value, plain text rather than label markup.
+    const bool plain = HoldsPlainText(className, key);
+    out.emplace_back(interned(key), GenValueText(plain ? value : key, v));
+}
+
+// The properties of nodes being made: one list, reused.
+std::vector<GenProps::Entry>& pendingProperties() {
+    thread_local std::vector<GenProps::Entry> list;
+    return list;
+}
+
+void addNode(GenNode& n, GenNode* parent, QHash<QString, GenNode*>& index) {
+    n.parent = parent;
+    if (!n.name.isEmpty()) index.insert(n.name, &n);
+}
+
 std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, QHash<QString, GenNode*>& index,
                                   bool withChildren = true) {
     auto n = std::make_unique<GenNode>();
     n->name = qs(o.name);
     n->className = interned(o.className);
-    n->parent = parent;
-    n->props.reserve(o.properties.size());
-    static const std::string height = "Height", width = "Width", value = "Value";
-    for (const stream::Property& p : o.properties) {
-        if (p.value.type == stream::ValueType::Binary) continue;
-        const std::string& name = p.name == "ClientHeight" ? height : p.name == "ClientWidth" ? width : p.name;
-        // A field's Text is its value, plain text rather than label markup.
-        const bool plain = HoldsPlainText(n->className, name);
-        n->props.insert(interned(name), GenValueText(plain ? value : name, p.value));
-    }
-    if (!n->name.isEmpty()) index.insert(n->name, n.get());
+    std::vector<GenProps::Entry>& props = pendingProperties();
+    for (const stream::Property& p : o.properties) addProperty(props, n->className, p.name, p.value);
+    n->props.assign(props);
+    addNode(*n, parent, index);
     if (withChildren)
         for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
+    return n;
+}
+
+// Reads an object's properties as writing gives them. Texts go straight
+// from the object to the tree: the stream's form of a text would only be
+// turned back into the same characters.
+class NodeWriter : public PropertyVisitor {
+public:
+    NodeWriter(const GenNode& node, std::vector<GenProps::Entry>& out) : m_node(node), m_out(out) {}
+    void published(const std::string& prefix, const PropDesc& p, const TPersistent& object) override {
+        m_path.assign(prefix).append(p.name);
+        if (p.kind == PropKind::WideString || p.kind == PropKind::String) {
+            QString text = p.getStr(object);
+            // A narrow text keeps only what Windows-1252 holds: beyond ASCII it
+            // takes the stream's way.
+            if (p.kind == PropKind::WideString ||
+                std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; })) {
+                static const std::string value = "Value";
+                const std::string& name = HoldsPlainText(m_node.className, m_path) ? value : m_path;
+                m_out.emplace_back(interned(m_path), stringText(name, text));
+                return;
+            }
+        }
+        addProperty(m_out, m_node.className, m_path, publishedValue(object, p));
+    }
+    void custom(stream::Property&& p) override { addProperty(m_out, m_node.className, p.name, p.value); }
+
+private:
+    const GenNode& m_node;
+    std::vector<GenProps::Entry>& m_out;
+    std::string m_path;
+};
+
+std::unique_ptr<GenNode> makeNode(const TControlBase& c, GenNode* parent, QHash<QString, GenNode*>& index) {
+    auto n = std::make_unique<GenNode>();
+    n->name = c.name();
+    thread_local std::string className;
+    className.assign(c.className());
+    n->className = interned(className);
+    std::vector<GenProps::Entry>& props = pendingProperties();
+    NodeWriter writer(*n, props);
+    visitProperties(c, writer);
+    n->props.assign(props);
+    addNode(*n, parent, index);
+    for (const TControlBase* child : c.streamedChildren()) n->children.push_back(makeNode(*child, n.get(), index));
     return n;
 }
 
@@ -339,6 +415,11 @@ void GenTreeBuilder::root(const stream::ObjectNode& node) {
 void GenTreeBuilder::child(const stream::ObjectNode& node) {
     if (!m_root) throw PlError(QStringLiteral("The snapshot has no root"));
     m_root->children.push_back(makeNode(node, m_root.get(), *m_index));
+}
+
+void GenTreeBuilder::child(const TControlBase& object) {
+    if (!m_root) throw PlError(QStringLiteral("The snapshot has no root"));
+    m_root->children.push_back(makeNode(object, m_root.get(), *m_index));
 }
 
 std::unique_ptr<GenNode> GenTreeBuilder::finish() {

@@ -14,6 +14,8 @@
 
 namespace pl {
 
+class TControlBase;
+
 // A node's properties sorted by name (case-sensitive) in one flat array: a
 // node has a few dozen, read many times and written once.
 class GenProps {
@@ -46,6 +48,9 @@ public:
     }
     // Sets `key` to `value`, replacing what it had.
     void insert(const QString& key, QString value);
+    // Takes properties in the order they were written: a later one of a
+    // name replaces an earlier one, as inserting them one by one would.
+    void assign(std::vector<Entry>& written);
     void reserve(std::size_t n) { m_entries.reserve(n); }
     std::size_t size() const { return m_entries.size(); }
     const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
@@ -134,6 +139,9 @@ public:
     // The document's own node; objects in it come through `child`.
     void root(const stream::ObjectNode& node);
     void child(const stream::ObjectNode& node);
+    // An object of the document, read as writing it would give it (in the
+    // snapshot's generation mode) but straight into the tree.
+    void child(const TControlBase& object);
     // Prepares the tree and hands it over.
     std::unique_ptr<GenNode> finish();
 

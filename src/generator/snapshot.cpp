@@ -505,8 +505,8 @@ void relayout(TControlBase& c) {
 
 } // namespace
 
-void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
-                  const std::function<void(stream::ObjectNode&&)>& child) {
+void TakeSnapshotOf(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
+                    const std::function<void(const TControlBase&)>& object) {
     // Pictures are analysed first, so their size and kind go into the snapshot.
     std::function<void(TControlBase&)> analyse = [&](TControlBase& c) {
         if (auto* e = dynamic_cast<TplCustomPanel*>(&c))
@@ -536,7 +536,12 @@ void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNo
         }
     } clear;
     root(doc.rootNode());
-    for (const TControlBase* c : doc.streamedChildren()) child(writeComponent(*c));
+    for (const TControlBase* c : doc.streamedChildren()) object(*c);
+}
+
+void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
+                  const std::function<void(stream::ObjectNode&&)>& child) {
+    TakeSnapshotOf(doc, root, [&](const TControlBase& c) { child(writeComponent(c)); });
 }
 
 stream::ObjectNode TakeSnapshot(TPageContainer& doc) {

@@ -8,6 +8,7 @@
 
 namespace pl {
 
+class TControlBase;
 class TPageContainer;
 
 // Throws PlError when generation mode is already on; the mode is always
@@ -20,5 +21,10 @@ stream::ObjectNode TakeSnapshot(TPageContainer& doc);
 // never held at once.
 void TakeSnapshot(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
                   const std::function<void(stream::ObjectNode&&)>& child);
+
+// The same with each object handed over as itself, while the snapshot's
+// mode is on: `object` writes it (GenTreeBuilder reads it straight into its tree).
+void TakeSnapshotOf(TPageContainer& doc, const std::function<void(stream::ObjectNode&&)>& root,
+                    const std::function<void(const TControlBase&)>& object);
 
 } // namespace pl

@@ -58,7 +58,7 @@ const std::vector<const PropDesc*>& ClassProps::all() const {
 bool TPersistent::readCustom(TMyReader&, std::string_view, const stream::Value&) { return false; }
 void TPersistent::writeCustom(std::vector<stream::Property>&, const std::string&) const {}
 
-static Value valueOf(const TPersistent& o, const PropDesc& p) {
+Value publishedValue(const TPersistent& o, const PropDesc& p) {
     switch (p.kind) {
     case PropKind::Integer:
         return Value::makeInt(p.getInt(o));
@@ -108,7 +108,8 @@ static Value valueOf(const TPersistent& o, const PropDesc& p) {
 // One prefix buffer for the whole walk: nested records (styles with their
 // borders and effects) would otherwise build a string for every sub-record,
 // written or not, and undo snapshots write every element each time.
-static void writePropertiesInto(const TPersistent& object, std::vector<stream::Property>& out, std::string& prefix) {
+static void visitInto(const TPersistent& object, PropertyVisitor& visitor, std::string& prefix,
+                      std::vector<stream::Property>& custom) {
     object.classProps().forEach([&](const PropDesc& p) {
         if (p.neverStored) return;
         if (p.stored && !p.stored(object)) return;
@@ -117,21 +118,37 @@ static void writePropertiesInto(const TPersistent& object, std::vector<stream::P
             if (!sub) return;
             const std::size_t mark = prefix.size();
             prefix.append(p.name).push_back('.');
-            writePropertiesInto(*sub, out, prefix);
+            visitInto(*sub, visitor, prefix, custom);
             prefix.resize(mark);
             return;
         }
-        std::string name;
-        name.reserve(prefix.size() + p.name.size());
-        name.append(prefix).append(p.name);
-        out.push_back({std::move(name), valueOf(object, p)});
+        visitor.published(prefix, p, object);
     });
-    object.writeCustom(out, prefix);
+    const std::size_t mark = custom.size();
+    object.writeCustom(custom, prefix);
+    for (std::size_t i = mark; i < custom.size(); ++i) visitor.custom(std::move(custom[i]));
+    custom.resize(mark);
+}
+
+void visitProperties(const TPersistent& object, PropertyVisitor& visitor, const std::string& prefix) {
+    std::string buffer = prefix;
+    std::vector<stream::Property> custom;
+    visitInto(object, visitor, buffer, custom);
 }
 
 void writeProperties(const TPersistent& object, std::vector<stream::Property>& out, const std::string& prefix) {
-    std::string buffer = prefix;
-    writePropertiesInto(object, out, buffer);
+    struct Writer : PropertyVisitor {
+        std::vector<stream::Property>& out;
+        explicit Writer(std::vector<stream::Property>& o) : out(o) {}
+        void published(const std::string& prefix, const PropDesc& p, const TPersistent& object) override {
+            std::string name;
+            name.reserve(prefix.size() + p.name.size());
+            name.append(prefix).append(p.name);
+            out.push_back({std::move(name), publishedValue(object, p)});
+        }
+        void custom(stream::Property&& p) override { out.push_back(std::move(p)); }
+    } writer(out);
+    visitProperties(object, writer, prefix);
 }
 
 [[noreturn]] static void invalidValue() { throw PlError(QStringLiteral("Invalid property value")); }

@@ -101,6 +101,21 @@ public:
 void writeProperties(const TPersistent& object, std::vector<stream::Property>& out,
                      const std::string& prefix = {});
 
+// Takes what writing writes, in the same order, without a stream in between:
+// a published property as its descriptor and the object it is read from
+// (its path is `prefix` + its name), what a class writes itself as stream
+// properties with their paths.
+class PropertyVisitor {
+public:
+    virtual ~PropertyVisitor() = default;
+    virtual void published(const std::string& prefix, const PropDesc& p, const TPersistent& object) = 0;
+    virtual void custom(stream::Property&& p) = 0;
+};
+void visitProperties(const TPersistent& object, PropertyVisitor& visitor, const std::string& prefix = {});
+
+// The stream value writing gives a published property (not an Object or Event).
+stream::Value publishedValue(const TPersistent& object, const PropDesc& p);
+
 // Converts a stream value to the property's type and assigns it. Throws
 // PlError (for example "Invalid property value") when it cannot.
 // Returns false when an enumeration identifier named no member (the caller

@@ -3,6 +3,7 @@
 //   PAGELOOM_UPDATE_GOLDEN=1 build/tests/test_generator --gtest_filter='GeneratorGolden*'
 // and review the diff.
 #include "documents/pagecontainer.h"
+#include "elements/pllink.h"
 #include "generator/driver.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace pl;
@@ -470,4 +472,55 @@ TEST(Generator, FilesAreExportedBesideThePages) {
     // Written back: the embedded bytes with their length, the linked file by its name.
     const std::string written = loaded->toText();
     EXPECT_NE(written.find("Data = {0C000000616C65727428276869212729}"), std::string::npos) << written;
+}
+
+namespace {
+
+// The tree a snapshot stream gives and the one read straight from the
+// objects: names, classes, every property's text and the children in order.
+void expectSameTree(const GenNode& a, const GenNode& b, const QString& path) {
+    const QString here = path + QLatin1Char('/') + a.name;
+    EXPECT_EQ(b.name, a.name) << here.toStdString();
+    EXPECT_EQ(b.className, a.className) << here.toStdString();
+    QStringList propsA, propsB;
+    for (auto it = a.props.cbegin(); it != a.props.cend(); ++it) propsA << it.key() + QLatin1Char('=') + it.value();
+    for (auto it = b.props.cbegin(); it != b.props.cend(); ++it) propsB << it.key() + QLatin1Char('=') + it.value();
+    EXPECT_EQ(propsB.join(QLatin1Char('\n')).toStdString(), propsA.join(QLatin1Char('\n')).toStdString()) << here.toStdString();
+    ASSERT_EQ(b.children.size(), a.children.size()) << here.toStdString();
+    for (std::size_t i = 0; i < a.children.size(); ++i) expectSameTree(*a.children[i], *b.children[i], here);
+}
+
+std::unique_ptr<GenNode> treeReadStraight(TPageContainer& doc) {
+    GenTreeBuilder builder;
+    TakeSnapshotOf(doc, [&](stream::ObjectNode&& own) { builder.root(own); },
+                   [&](const TControlBase& object) { builder.child(object); });
+    return builder.finish();
+}
+
+} // namespace
+
+TEST(Generator, TreeReadStraightFromTheObjectsIsTheSnapshotsTree) {
+    QStringList docs;
+    for (const QFileInfo& f : QDir(fixture(QString())).entryInfoList({QStringLiteral("*.dfm")}, QDir::Files))
+        docs << f.filePath();
+    ASSERT_FALSE(docs.isEmpty());
+    for (const QString& path : docs) {
+        SCOPED_TRACE(path.toStdString());
+        const auto viaStream = load(path), straight = load(path);
+        // Texts the stream holds narrow or wide, plain or beyond Windows-1252,
+        // and with markup, in a link's narrow address and a label's wide text.
+        for (TPageContainer* doc : {viaStream.get(), straight.get()}) {
+            std::function<void(TControlBase&)> mark = [&](TControlBase& c) {
+                if (auto* link = dynamic_cast<TplLink*>(&c)) {
+                    link->setLink(QStringLiteral("page.html?a=1&b=<2> caf\u00e9 \u20ac \u03b1"));
+                    link->setText(QStringLiteral("<b>caf\u00e9</b> \u20ac \u03b1 &amp; \U0001F600"));
+                }
+                for (TControlBase* child : c.children()) mark(*child);
+            };
+            mark(*doc);
+        }
+        const std::unique_ptr<GenNode> a = BuildGenTree(TakeSnapshot(*viaStream));
+        const std::unique_ptr<GenNode> b = treeReadStraight(*straight);
+        expectSameTree(*a, *b, QString());
+    }
 }
