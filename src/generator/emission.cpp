@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace pl {
 
@@ -150,6 +152,15 @@ QString dropLastSemicolon(const QString& s, bool compact) {
 const char* stateSuffix[] = {"_nm", "_ov", "_dn", "_od"};
 const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
 
+// "<state's style>.<name>": the key of a state's property, made once per
+// name (a literal) and state, as every element asks for the same few.
+const QString& stateKey(int state, const char* name) {
+    thread_local std::unordered_map<const char*, std::array<QString, 4>> keys;
+    QString& key = keys[name][std::size_t(state)];
+    if (key.isNull()) key = QLatin1String(statePrefix[state]) + QLatin1Char('.') + QLatin1String(name);
+    return key;
+}
+
 // ---- writing one page file
 
 struct PageWriter {
@@ -231,31 +242,36 @@ struct PageWriter {
 
     QString layoutCSS(const GenNode& n, bool pageBody, int state = 0) {
         QStringList d;
-        const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
         const bool iframe = n.ownDocument && &n != &page;
-        if (!iframe)
-            for (const char* k : {"NewMargin", "NewPadding", "NewBorder"})
-                if (n.has(P + QLatin1String(k)))
-                    d << QString::fromLatin1(k).mid(3).toLower() + QLatin1Char(':') + PlainText(n.prop(P + QLatin1String(k)));
+        if (!iframe) {
+            static const struct {
+                const char *property, *css;
+            } boxes[] = {{"NewMargin", "margin:"}, {"NewPadding", "padding:"}, {"NewBorder", "border:"}};
+            for (const auto& k : boxes)
+                if (const QString* v = n.props.find(stateKey(state, k.property)))
+                    d << QLatin1String(k.css) + PlainText(*v);
+        }
         if (n.rastered && !iframe) d << rasteredExtras(n, state);
         d << rasteredImage(n, state);
         // Other states set their box only when their size differs.
-        if (!pageBody && (state == 0 || n.has(P + QStringLiteral("Width")))) {
+        if (!pageBody && (state == 0 || n.has(stateKey(state, "Width")))) {
             // A state writes its size only where it differs from the state it
             // falls back to, so an unwritten one is that state's size.
-            auto size = [&](const QString& what, int node) {
-                const bool preferDown = PreferDownStylesOf(n);
-                std::vector<int> chain{state};
-                if (state == 3) chain.insert(chain.end(), {preferDown ? 2 : 1, preferDown ? 1 : 2});
-                if (state != 0) chain.push_back(0);
-                for (int st : chain) {
-                    const QString key = QLatin1String(statePrefix[st]) + QLatin1Char('.') + what;
-                    if (n.has(key)) return n.prop(key).toInt();
+            auto size = [&](const char* what, int node) {
+                int chain[4] = {state, -1, -1, -1};
+                int count = 1;
+                if (state == 3) {
+                    const bool preferDown = PreferDownStylesOf(n);
+                    chain[count++] = preferDown ? 2 : 1;
+                    chain[count++] = preferDown ? 1 : 2;
                 }
+                if (state != 0) chain[count++] = 0;
+                for (int i = 0; i < count; ++i)
+                    if (const QString* v = n.props.find(stateKey(chain[i], what))) return v->toInt();
                 return node;
             };
-            const int w = size(QStringLiteral("Width"), n.width);
-            const int h = size(QStringLiteral("Height"), n.height) + growth.value(&n);
+            const int w = size("Width", n.width);
+            const int h = size("Height", n.height) + growth.value(&n);
             // A frame is a replaced element: between two anchors it keeps its
             // default size unless told to take what the anchors leave.
             if (iframe && !n.autoWidth && n.aLeft && n.aRight) {
@@ -294,7 +310,7 @@ struct PageWriter {
         } kept[] = {{"Cursor", "cursor"}, {"Display", "display"}, {"Visibility", "visibility"}, {"ZIndex", "z-index"}};
         QStringList d;
         for (const auto& k : kept) {
-            const QString key = QLatin1String(statePrefix[state]) + QLatin1Char('.') + QLatin1String(k.property);
+            const QString& key = stateKey(state, k.property);
             if (const GenNode* source = n.throughStyles(key)) {
                 const QString v = source->prop(key);
                 const bool member = key.endsWith(QLatin1String("Display")) || key.endsWith(QLatin1String("Visibility"));
@@ -313,9 +329,8 @@ struct PageWriter {
             const auto it = pageImages.constFind(n.name);
             if (it != pageImages.cend()) return *it;
         }
-        const QString P = QLatin1String(statePrefix[state]) + QLatin1Char('.');
         for (const char* k : {"Rastering", "BGRastering"})
-            if (n.has(P + QLatin1String(k))) return PlainText(n.prop(P + QLatin1String(k)));
+            if (const QString* v = n.props.find(stateKey(state, k))) return PlainText(*v);
         return QString();
     }
 
@@ -459,8 +474,8 @@ struct PageWriter {
             // line, as the editor places it; an empty span would show nothing.
             if (e->has(QStringLiteral("img")) && !IsLinkKind(*e)) {
                 auto size = [&](const char* what, int node) {
-                    const QString key = QLatin1String(statePrefix[0]) + QLatin1Char('.') + QLatin1String(what);
-                    return e->has(key) ? e->prop(key).toInt() : node;
+                    const QString* v = e->props.find(stateKey(0, what));
+                    return v ? v->toInt() : node;
                 };
                 attrs += QStringLiteral(" style=\"display:inline-block;width:%1px;height:%2px\"")
                              .arg(std::max(0, size("Width", e->width)))
@@ -655,14 +670,22 @@ struct PageWriter {
         if (isBody) out += QStringLiteral("%BODYSTART%");
         out += fillBoxes(n);
         out += minWidthHolder;
-        QString inner;
+        // Children are written in place, after a line end taken back when
+        // none writes anything.
+        const qsizetype before = out.size();
+        out += nl;
+        const qsizetype start = out.size();
         if (!frame) // a framed page's content is its own file
-            for (const auto& c : n.children) element(*c, depth + 1, inner);
-        if (!inner.isEmpty()) out += nl + inner + (endless ? QString() : indent);
+            for (const auto& c : n.children) element(*c, depth + 1, out);
+        const bool inner = out.size() != start;
+        if (!inner)
+            out.truncate(before);
+        else if (!endless)
+            out += indent;
         out += textContent(n);
         if (!endless)
             out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
-        else if (inner.isEmpty())
+        else if (!inner)
             out += nl;
     }
 
