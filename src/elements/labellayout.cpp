@@ -210,11 +210,10 @@ private:
             s.replacedWidth = w - padding(s, 3) - padding(s, 4);
             s.fontHeight = s.fontAscent = h - padding(s, 1) - padding(s, 2) + s.insets[T] + s.insets[B];
         } else {
-            const QFont& f = fontOf(s);
-            const QFontMetrics m(f);
-            s.fontHeight = m.height();
-            s.fontAscent = m.ascent();
-            s.fontLeading = std::max(0, m.leading());
+            const LineMetrics m = lineMetrics(fontOf(s));
+            s.fontHeight = m.height;
+            s.fontAscent = m.ascent;
+            s.fontLeading = std::max(0, m.leading);
         }
         for (auto& c : s.children) geometry(*c);
     }
@@ -354,15 +353,36 @@ private:
     // Per thread: generation may lay labels out away from the window's thread.
     static WordWidths& wordWidths(const QFont& font) {
         thread_local std::unordered_map<QString, WordWidths> byFont;
+        // The fonts asked for last, compared rather than keyed: a label's
+        // spans take turns (plain, bold, plain), and a font's key is costly.
         // Never freed: a font must not outlive the application's font database.
-        thread_local QFont* last = nullptr;
-        thread_local WordWidths* lastWords = nullptr;
-        if (lastWords && *last == font) return *lastWords;
-        if (byFont.size() >= 256) byFont.clear();
-        lastWords = &byFont[font.key()];
-        if (!last) last = new QFont(font);
-        else *last = font;
-        return *lastWords;
+        thread_local auto* recent = new std::vector<std::pair<QFont, WordWidths*>>();
+        for (const auto& [f, words] : *recent)
+            if (f == font) return *words;
+        if (byFont.size() >= 256) {
+            byFont.clear();
+            recent->clear();
+        }
+        WordWidths* words = &byFont[font.key()];
+        if (recent->size() >= 8) recent->erase(recent->begin());
+        recent->emplace_back(font, words);
+        return *words;
+    }
+
+    // A font's line measures, kept per font: making them loads the face.
+    struct LineMetrics {
+        int height, ascent, leading;
+    };
+    static LineMetrics lineMetrics(const QFont& font) {
+        // Never freed, as above.
+        thread_local auto* known = new std::vector<std::pair<QFont, LineMetrics>>();
+        for (const auto& [f, m] : *known)
+            if (f == font) return m;
+        const QFontMetrics m(font);
+        const LineMetrics measured{m.height(), m.ascent(), m.leading()};
+        if (known->size() >= 32) known->clear();
+        known->emplace_back(font, measured);
+        return measured;
     }
 
     // Advances per run of one span, measured as a whole so kerning is kept.

@@ -354,18 +354,29 @@ private:
         transform(chars);
         TCascaded c;
         const bool smallCaps = ResolveSpanCSS(m_label, *m_current, pcFontVariant, 0, c) && c.fontVariant == cfvSmallCaps;
-        TStyleTree* caps = nullptr;
-        for (const Tracked& t : chars) {
-            TStyleTree* span = m_current;
-            QChar ch = t.c;
-            if (smallCaps && IsCaseLetter(ch) && !IsUpperLetter(ch)) {
-                // Lower-case letters show as smaller capitals.
-                if (!caps || caps->endChar != int(m_out.plain.size())) caps = smallCapsSpan();
-                span = caps;
-                ch = ToUpperLetter(ch);
-                caps->endChar = int(m_out.plain.size()) + 1;
+        if (!smallCaps) {
+            // The piece goes in whole, all in the current span.
+            const qsizetype at = m_out.plain.size();
+            m_out.plain.resize(at + qsizetype(chars.size()));
+            QChar* to = m_out.plain.data() + at;
+            for (const Tracked& t : chars) *to++ = t.c;
+            m_out.charSpans.insert(m_out.charSpans.end(), chars.size(), m_current);
+            if (m_track)
+                for (const Tracked& t : chars) m_out.charTrack.emplace_back(t.from, t.to);
+        } else {
+            TStyleTree* caps = nullptr;
+            for (const Tracked& t : chars) {
+                QChar ch = t.c;
+                TStyleTree* span = m_current;
+                if (IsCaseLetter(ch) && !IsUpperLetter(ch)) {
+                    // Lower-case letters show as smaller capitals.
+                    if (!caps || caps->endChar != int(m_out.plain.size())) caps = smallCapsSpan();
+                    span = caps;
+                    ch = ToUpperLetter(ch);
+                    caps->endChar = int(m_out.plain.size()) + 1;
+                }
+                append(ch, span, t.from, t.to);
             }
-            append(ch, span, t.from, t.to);
         }
         m_lastBlank = !pre && chars.back().c == QLatin1Char(' ');
     }
@@ -607,6 +618,7 @@ void resolveLevels(const TplCustomLabel& label, TLabelText& out) {
     bool rightToLeft = false;
     for (int i = 0; i < n && !rightToLeft; ++i) {
         char32_t c = out.plain[i].unicode();
+        if (c < 0x0590) continue; // no right-to-left script below Hebrew
         if (out.plain[i].isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(out.plain[i], out.plain[i + 1]);
         const QChar::Direction d = QChar::direction(c);
