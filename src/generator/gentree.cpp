@@ -178,7 +178,15 @@ void GenProps::insert(const QString& key, QString value) {
 }
 
 void GenProps::assign(std::vector<Entry>& written) {
-    std::stable_sort(written.begin(), written.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // A node has a few dozen at most, mostly in order already: sorted in
+    // place, stably (a later one of a name stays after an earlier one).
+    for (std::size_t i = 1; i < written.size(); ++i) {
+        if (!(written[i].first < written[i - 1].first)) continue;
+        Entry moving = std::move(written[i]);
+        std::size_t j = i;
+        for (; j > 0 && moving.first < written[j - 1].first; --j) written[j] = std::move(written[j - 1]);
+        written[j] = std::move(moving);
+    }
     m_entries.clear();
     m_entries.reserve(written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
