@@ -171,7 +171,7 @@ const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noA
 
 void GenProps::insert(const QString& key, QString value) {
     const auto it = lower(key);
-    if (it != m_entries.end() && it->first == key)
+    if (it != m_entries.end() && !before(key, it->first))
         it->second = std::move(value);
     else
         m_entries.emplace(it, key, std::move(value));
@@ -181,17 +181,17 @@ void GenProps::assign(std::vector<Entry>& written) {
     // A node has a few dozen at most, mostly in order already: sorted in
     // place, stably (a later one of a name stays after an earlier one).
     for (std::size_t i = 1; i < written.size(); ++i) {
-        if (!(written[i].first < written[i - 1].first)) continue;
+        if (!before(written[i].first, written[i - 1].first)) continue;
         Entry moving = std::move(written[i]);
         std::size_t j = i;
-        for (; j > 0 && moving.first < written[j - 1].first; --j) written[j] = std::move(written[j - 1]);
+        for (; j > 0 && before(moving.first, written[j - 1].first); --j) written[j] = std::move(written[j - 1]);
         written[j] = std::move(moving);
     }
     m_entries.clear();
     m_entries.reserve(written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
         // Of a run of one name, the last written stands.
-        if (i + 1 < written.size() && written[i + 1].first == written[i].first) continue;
+        if (i + 1 < written.size() && !before(written[i].first, written[i + 1].first)) continue;
         m_entries.push_back(std::move(written[i]));
     }
     written.clear();

@@ -39,7 +39,7 @@ public:
     // The value of `key`, or none.
     const QString* find(const QString& key) const {
         const auto it = lower(key);
-        return it != m_entries.end() && it->first == key ? &it->second : nullptr;
+        return it != m_entries.end() && !before(key, it->first) ? &it->second : nullptr;
     }
     bool contains(const QString& key) const { return find(key) != nullptr; }
     QString value(const QString& key) const {
@@ -59,9 +59,19 @@ public:
     const_iterator lowerBound(const QString& key) const { return const_iterator(lower(key)); }
 
 private:
+    // The order of QString's operator<, by UTF-16 unit, compared in line:
+    // names are short and most differ early.
+    static bool before(const QString& a, const QString& b) {
+        const QChar* x = a.constData();
+        const QChar* y = b.constData();
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i)
+            if (x[i] != y[i]) return x[i].unicode() < y[i].unicode();
+        return a.size() < b.size();
+    }
     std::vector<Entry>::const_iterator lower(const QString& key) const {
         return std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
-                                [](const Entry& e, const QString& k) { return e.first < k; });
+                                [](const Entry& e, const QString& k) { return before(e.first, k); });
     }
     std::vector<Entry>::iterator lower(const QString& key) {
         return m_entries.begin() + (std::as_const(*this).lower(key) - m_entries.cbegin());

@@ -32,11 +32,26 @@ const IdentMap::Entry* IdentMap::byIdent(std::string_view ident) const {
     return nullptr;
 }
 
+static void lowerInto(std::string_view name, std::string& out) {
+    out.assign(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+}
+
 const PropDesc* ClassProps::find(std::string_view name) const {
-    for (const ClassProps* c = this; c; c = c->base)
-        for (const PropDesc& p : c->props)
-            if (sameText(p.name, name)) return &p;
-    return nullptr;
+    std::call_once(m_index.made, [this] {
+        std::string key;
+        // This class first, then its bases: the first of a name stands.
+        for (const ClassProps* c = this; c; c = c->base)
+            for (const PropDesc& p : c->props) {
+                lowerInto(p.name, key);
+                m_index.byName.emplace(key, &p);
+            }
+    });
+    thread_local std::string key;
+    lowerInto(name, key);
+    const auto it = m_index.byName.find(key);
+    return it == m_index.byName.end() ? nullptr : it->second;
 }
 
 const std::vector<const PropDesc*>& ClassProps::all() const {

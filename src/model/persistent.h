@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace pl {
@@ -82,6 +84,16 @@ struct ClassProps {
 private:
     mutable std::vector<const PropDesc*> m_all;
     mutable bool m_flattened = false;
+    // Names in lower case to what find() answers, made on the first search:
+    // reading looks up every property of every object by name.
+    struct NameIndex {
+        NameIndex() = default;
+        NameIndex(const NameIndex&) {} // a copy makes its own
+        NameIndex& operator=(const NameIndex&) { return *this; }
+        std::once_flag made;
+        std::unordered_map<std::string, const PropDesc*> byName;
+    };
+    mutable NameIndex m_index;
 };
 
 class TPersistent {
