@@ -611,8 +611,8 @@ private:
             while (last >= start && t.plain[last] == QChar(LineBreakChar)) --last;
             if (last >= start && !isPlaceholder(t.plain[last])) {
                 const TStyleTree* s = t.charSpans[std::size_t(last)];
-                TCascaded c;
-                if (ResolveSpanCSS(m_label, *s, pcFontStyle, 0, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique)) {
+                // The span's font is italic for italic and oblique styles.
+                if (fontOf(*s).italic()) {
                     const int extra = int(std::lround(s->fontHeight / 4.65));
                     change(last);
                     m_l.rightExtra[std::size_t(last)] += extra;
