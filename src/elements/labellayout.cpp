@@ -462,6 +462,14 @@ private:
         return x;
     }
 
+    // Whether the span's text is italic or oblique: its font says so when
+    // this layout made it, else the style is resolved.
+    bool leansItalic(const TStyleTree& s) const {
+        if (const auto it = m_fonts.find(&s); it != m_fonts.end()) return it->second.italic();
+        TCascaded c;
+        return ResolveSpanCSS(m_label, s, pcFontStyle, 0, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique);
+    }
+
     const QFont& fontOf(const TStyleTree& s) {
         auto it = m_fonts.find(&s);
         if (it == m_fonts.end()) it = m_fonts.emplace(&s, spanFont(m_label, s)).first;
@@ -611,8 +619,7 @@ private:
             while (last >= start && t.plain[last] == QChar(LineBreakChar)) --last;
             if (last >= start && !isPlaceholder(t.plain[last])) {
                 const TStyleTree* s = t.charSpans[std::size_t(last)];
-                // The span's font is italic for italic and oblique styles.
-                if (fontOf(*s).italic()) {
+                if (leansItalic(*s)) {
                     const int extra = int(std::lround(s->fontHeight / 4.65));
                     change(last);
                     m_l.rightExtra[std::size_t(last)] += extra;
