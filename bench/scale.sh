@@ -6,7 +6,8 @@
 #    building as many markdown pages of the same text with a minimal template;
 #  - `pageloom check` of documents of 1,000 to 200,000 elements;
 # with CPU time and peak memory of each, their ratios and growth factors.
-# Usage: bench/scale.sh [build folder]   (SIZES / OPEN_SIZES override the lists)
+# Build CPU times are medians of REPEAT interleaved runs (wall and memory: the last run).
+# Usage: bench/scale.sh [build folder]   (SIZES / OPEN_SIZES / REPEAT override the defaults)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -28,18 +29,35 @@ measure() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
+# The middle value of its arguments (the mean of the two middle ones for an even count).
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Cold builds and the peer take turns, REPEAT times each (3 unless set): on
+# a shared machine the speed drifts, and a ratio of medians of interleaved
+# runs holds where a ratio of single runs does not.
+repeat=${REPEAT:-3}
 declare -A cold warm peer_cpu
 printf '%-6s  %-28s  %-28s  %-28s  %s\n' pages "pageloom cold (cpu/wall/MiB)" "pageloom unchanged" "peer (cpu/wall/MiB)" "cold/peer  unchanged/cold"
 for n in $sizes; do
     python3 "$root/bench/make_site.py" site "$n" "$work/site$n.dfm" "$work/peer$n"
-    measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
-    cold[$n]=$cpu; c="$cpu/$wall/$((kb / 1024))"
+    cold_runs=(); peer_runs=(); p="-"
+    for ((r = 0; r < repeat; r++)); do
+        rm -rf "$work/out$n" "$work/peerout$n"
+        measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
+        cold_runs+=("$cpu"); c_wall=$wall; c_kb=$kb
+        if [ -n "$peer" ]; then
+            GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n"
+            peer_runs+=("$cpu"); p_wall=$wall; p_kb=$kb
+        fi
+    done
+    cold[$n]=$(median "${cold_runs[@]}"); c="${cold[$n]}/$c_wall/$((c_kb / 1024))"
     measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
     warm[$n]=$cpu; w="$cpu/$wall/$((kb / 1024))"
-    p="-"; peer_cpu[$n]=0
+    peer_cpu[$n]=0
     if [ -n "$peer" ]; then
-        GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n"
-        peer_cpu[$n]=$cpu; p="$cpu/$wall/$((kb / 1024))"
+        peer_cpu[$n]=$(median "${peer_runs[@]}"); p="${peer_cpu[$n]}/$p_wall/$((p_kb / 1024))"
     fi
     printf '%-6s  %-28s  %-28s  %-28s  %-9s  %s\n' "$n" "$c" "$w" "$p" "$(ratio "${cold[$n]}" "${peer_cpu[$n]}")" \
         "$(ratio "${warm[$n]}" "${cold[$n]}")"
