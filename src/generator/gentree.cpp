@@ -230,15 +230,20 @@ const GenNode* GenNode::topPage() const {
 
 namespace {
 
+// The name a property's value is converted under: a field's Text is its
+// value, plain text rather than label markup.
+const std::string& conversionName(const QString& className, const std::string& key) {
+    static const std::string value = "Value";
+    return HoldsPlainText(className, key) ? value : key;
+}
+
 // One property as the tree holds it, added in writing order.
 void addProperty(std::vector<GenProps::Entry>& out, const QString& className, const std::string& name,
                  const stream::Value& v) {
     if (v.type == stream::ValueType::Binary) return;
-    static const std::string height = "Height", width = "Width", value = "Value";
+    static const std::string height = "Height", width = "Width";
     const std::string& key = name == "ClientHeight" ? height : name == "ClientWidth" ? width : name;
-    // A field's Text is its value, plain text rather than label markup.
-    const bool plain = HoldsPlainText(className, key);
-    out.emplace_back(interned(key), GenValueText(plain ? value : key, v));
+    out.emplace_back(interned(key), GenValueText(conversionName(className, key), v));
 }
 
 // The properties of nodes being made: one list, reused.
@@ -280,9 +285,7 @@ public:
             // takes the stream's way.
             if (p.kind == PropKind::WideString ||
                 std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; })) {
-                static const std::string value = "Value";
-                const std::string& name = HoldsPlainText(m_node.className, m_path) ? value : m_path;
-                m_out.emplace_back(interned(m_path), stringText(name, text));
+                m_out.emplace_back(interned(m_path), stringText(conversionName(m_node.className, m_path), text));
                 return;
             }
         }

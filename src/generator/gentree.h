@@ -51,7 +51,6 @@ public:
     // Takes properties in the order they were written: a later one of a
     // name replaces an earlier one, as inserting them one by one would.
     void assign(std::vector<Entry>& written);
-    void reserve(std::size_t n) { m_entries.reserve(n); }
     std::size_t size() const { return m_entries.size(); }
     const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
     const_iterator cend() const { return const_iterator(m_entries.cend()); }
