@@ -182,6 +182,9 @@ int cmdBuild(const ParsedArgs& a) {
     };
     TPageContainer doc;
     TWarnings errors;
+    // Nothing changes the document between placing its elements and
+    // generating it: their insets are resolved once for both.
+    const TplCustomPanel::LayoutPass pass;
     RecordInputFiles(true);
     // The bytes read for the key are the document: it is not read a second time.
     if (!loadDocument(docPath, doc, errors, true, haveBytes ? &docBytes : nullptr)) {
@@ -237,6 +240,7 @@ int cmdPublish(const ParsedArgs& a) {
     const QString docPath = a.operands[0];
     TPageContainer doc;
     TWarnings errors;
+    const TplCustomPanel::LayoutPass pass; // as for a build
     if (!loadDocument(docPath, doc, errors)) return Failed;
     // The register is always read, so a run without smart publishing keeps what earlier runs stored.
     SmartRegister reg;

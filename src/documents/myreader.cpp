@@ -354,6 +354,8 @@ void TMyReader::finish() {
     }
     TplCustomPanel::setAlignmentDeferred(false);
     // Outermost first: a parent places its children, which then place theirs.
+    // Insets a caller's pass found while the objects were read are not kept.
+    TplCustomPanel::InsetsChanged();
     const TplCustomPanel::LayoutPass pass;
     for (TControlBase* c : created)
         if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AlignControls();

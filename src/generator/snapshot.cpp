@@ -523,10 +523,9 @@ void TakeSnapshotOf(TPageContainer& doc, const std::function<void(stream::Object
     };
     reasons(doc);
     ModeGuard guard;
-    {
-        const TplCustomPanel::LayoutPass pass;
-        for (TControlBase* c : doc.children()) relayout(*c);
-    }
+    // The insets found placing the elements hold while their states are written.
+    const TplCustomPanel::LayoutPass pass;
+    for (TControlBase* c : doc.children()) relayout(*c);
     g_switchedSize.clear();
     collectSwitchedSize(doc);
     struct Clear {

@@ -5,7 +5,6 @@
 #include "model/resolve.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cmath>
 
 namespace pl {
@@ -81,31 +80,16 @@ void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
 bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
 namespace {
-struct KnownInsets {
-    std::uint64_t round = 0; // what was known before the last change is not
-    TState state;
-    const TStyle* evaluation;
-    std::uint8_t known = 0; // a bit per edge
-    int value[5] = {};
-};
 // Per thread, as layout runs where its document lives.
 thread_local int g_layoutPasses = 0;
-// Changes start a new round instead of emptying the table, which costs as
-// much as the table is large.
+// Changes start a new round: what was known before is not, without visiting
+// every element.
 thread_local std::uint64_t g_insetRound = 1;
-std::unordered_map<const TplCustomPanel*, KnownInsets>& knownInsets() {
-    thread_local std::unordered_map<const TplCustomPanel*, KnownInsets> known;
-    return known;
-}
 } // namespace
 
 TplCustomPanel::LayoutPass::LayoutPass() { ++g_layoutPasses; }
 TplCustomPanel::LayoutPass::~LayoutPass() {
-    if (--g_layoutPasses == 0) {
-        // Freed, not only emptied: its buckets would be cleared on every later pass.
-        std::unordered_map<const TplCustomPanel*, KnownInsets>().swap(knownInsets());
-        ++g_insetRound;
-    }
+    if (--g_layoutPasses == 0) ++g_insetRound;
 }
 void TplCustomPanel::InsetsChanged() { ++g_insetRound; }
 
@@ -114,25 +98,27 @@ int TplCustomPanel::inset(int edge) const {
     auto resolve = [&] {
         return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
     };
-    if (!g_layoutPasses || edge < 1 || edge > 4) return resolve();
+    // An element being made or read is not settled: its kind (the virtual
+    // calls of a constructor) and its styles and Use may still change unannounced.
+    if (!g_layoutPasses || edge < 1 || edge > 4 || !parent() || isLoading()) return resolve();
     const std::uint8_t bit = std::uint8_t(1u << edge);
-    auto& known = knownInsets();
-    // Each state has its own styles.
-    auto same = [&](const KnownInsets& k) {
-        return k.round == g_insetRound && k.state == state() && k.evaluation == evaluationStyle();
-    };
-    if (const auto it = known.find(this); it != known.end() && same(it->second) && (it->second.known & bit))
-        return it->second.value[edge];
+    // Each state has its own styles; an evaluation style only picks the state
+    // the styles are read in.
+    const std::uint8_t evaluated = m_evalStyle ? std::uint8_t(m_evalStyle->stateIndex()) : std::uint8_t(m_state);
+    KnownInsets& k = m_knownInsets;
+    const bool same = k.round == g_insetRound && k.state == m_state && k.evaluated == evaluated;
+    if (same && (k.known & bit)) return k.value[edge - 1];
     const std::uint64_t round = g_insetRound;
     const int v = resolve();
     // Something that changed while resolving leaves the value unsure.
     if (round != g_insetRound) return v;
-    KnownInsets& k = known[this];
-    if (!same(k)) k.known = 0;
-    k.round = g_insetRound;
-    k.state = state();
-    k.evaluation = evaluationStyle();
-    k.value[edge] = v;
+    if (!same) {
+        k.known = 0;
+        k.round = round;
+        k.state = m_state;
+        k.evaluated = evaluated;
+    }
+    k.value[edge - 1] = v;
     k.known |= bit;
     return v;
 }

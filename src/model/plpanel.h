@@ -199,9 +199,10 @@ public:
     // Margin + effective border + padding of one edge (1 top, 2 bottom, 3 left, 4 right).
     int inset(int edge) const;
     // While one lives (the reader placing a document's elements, generation
-    // placing them all again), each element's insets are resolved once per
-    // state instead of at every step of its layout; a style, Use, parent or
-    // name that changes meanwhile, or an element freed, starts them over.
+    // placing them all again and writing their states, a build doing both),
+    // each element's insets are resolved once per state instead of at every
+    // step of its layout; a style, Use, parent or name that changes meanwhile
+    // starts them over. Elements being made or read are not held.
     class LayoutPass {
     public:
         LayoutPass();
@@ -432,6 +433,15 @@ private:
     TplCustomPanel* m_countedIn = nullptr;  // the parent this element counts itself in
     bool m_painted = false;                 // its caches held pictures at some time
     mutable int m_indexHint = -1;           // last known position among the siblings
+    // Insets resolved in a layout pass, for one round and state.
+    struct KnownInsets {
+        std::uint64_t round = 0;
+        TState state = hsNormal;
+        std::uint8_t evaluated = 0; // the state the styles were read in
+        std::uint8_t known = 0;     // a bit per edge
+        int value[4] = {};
+    };
+    mutable KnownInsets m_knownInsets;
     TAnchors m_stretchAnchors = DefaultAnchors;
     bool m_stretchFlag = false;
     bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;

@@ -487,8 +487,10 @@ const TTransformations& TStyle::noEffects() {
 }
 
 void TStyle::report(ChangeSet set) const {
+    // A style of no element (scratch, parsed inline) changes no element's box.
+    if (!m_owner) return;
     TplCustomPanel::InsetsChanged();
-    if (m_owner) m_owner->NotifyCSSChanged(set);
+    m_owner->NotifyCSSChanged(set);
 }
 
 void TStyle::setPadding(int edge, TCSSCardinal v) {

@@ -249,6 +249,30 @@ TEST_F(Forms, AutomaticSizesSnapToLinesAndColumns) {
     EXPECT_EQ((file->width() - file->inset(3) - file->inset(4) - button.width() - 4) % TextUnits(*file).width(), 0);
 }
 
+// A build holds one layout pass from reading to generating. Elements made
+// and read inside it must come out as they do alone: a constructor resolves
+// insets before its kind is complete (the file field's template), and what it
+// found then may not be kept.
+TEST_F(Forms, ReadingInsideALayoutPassGivesTheSameBoxes) {
+    loadFixture();
+    TPageContainer held;
+    {
+        const TplCustomPanel::LayoutPass pass;
+        TWarnings errors;
+        held.loadFromFile(fixture("form.dfm"), errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    }
+    for (const char* name : {"Upload", "Customer", "Notes", "Color", "Blocked"}) {
+        auto* alone = get<TplCustomPanel>(doc, name);
+        auto* inPass = get<TplCustomPanel>(held, name);
+        ASSERT_TRUE(alone && inPass) << name;
+        EXPECT_EQ(inPass->boundsRect(), alone->boundsRect()) << name;
+    }
+    const int madeAlone = TplFileField().width();
+    const TplCustomPanel::LayoutPass pass;
+    EXPECT_EQ(TplFileField().width(), madeAlone);
+}
+
 TEST_F(Forms, FixtureReadsAndTestModeNeverChangesTheDocument) {
     loadFixture();
     auto* customer = get<TplEdit>(doc, "Customer");
