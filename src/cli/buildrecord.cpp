@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace pl {
 
 namespace {
@@ -20,10 +22,12 @@ constexpr quint32 Magic = 0x504C4252; // "PLBR"
 constexpr quint32 Version = 1;
 
 // Size and modification time, or "missing": a file that appears counts as a change too.
+// One stat per file (a build names every file it wrote).
 QByteArray stampOf(const QString& path) {
-    const QFileInfo fi(path);
-    if (!fi.exists()) return QByteArrayLiteral("-");
-    return QByteArray::number(fi.size()) + ' ' + QByteArray::number(fi.lastModified().toMSecsSinceEpoch());
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArrayLiteral("-");
+    const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(msecs);
 }
 
 QString recordPath(const QString& docPath, const QString& options) {

@@ -250,7 +250,7 @@ QString ResolveReference(const QString& base, const QString& reference) {
     return withSeparators(result, kind);
 }
 
-bool ResolveInside(const QString& folder, const QString& relativeName, QString& out) {
+bool ResolveInside(const QString& folder, const QString& relativeName, QString& out, const QString* knownRealRoot) {
     const QString name = NativePath(relativeName);
     if (IsAbsoluteName(name) || name.contains(QChar(0))) return false;
 
@@ -269,7 +269,7 @@ bool ResolveInside(const QString& folder, const QString& relativeName, QString& 
     // A link inside the folder may point anywhere: follow each one that exists
     // and keep only those that stay inside. Components that do not exist yet
     // are created by the caller inside whatever the walk reached.
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realRoot = knownRealRoot ? *knownRealRoot : QFileInfo(root).canonicalFilePath();
     if (!realRoot.isEmpty()) {
         const QString prefix = realRoot.endsWith(u'/') ? realRoot : realRoot + u'/';
         QString walked = root;

@@ -53,8 +53,10 @@ QString ResolveReference(const QString& base, const QString& reference);
 // with `out` untouched, when the name would leave the folder: climbing above
 // it, an absolute or drive name, a NUL character, or an existing symbolic link
 // on the way (dangling, or leading outside the folder). The links are checked
-// when called; the caller writes right after.
-bool ResolveInside(const QString& folder, const QString& relativeName, QString& out);
+// when called; the caller writes right after. A caller resolving many names
+// in one folder may pass the folder's canonical path, found once (`realRoot`).
+bool ResolveInside(const QString& folder, const QString& relativeName, QString& out,
+                   const QString* realRoot = nullptr);
 
 // ---------------------------------------------------------------------------
 // Files (native names)

@@ -157,23 +157,35 @@ struct Run {
     TWarnings* warnings = nullptr;
     QString library = QStringLiteral("pageloom.js");
     QByteArray libraryText;
+    std::uint32_t libraryCrc = 0; // summed once: every page's key holds it
     std::map<QString, SheetRules> sheets; // by style sheet file name, written once all pages are
     QSet<QString> contentFiles;           // files the image sink named in this run
     QStringList pagePaths;                // record paths of the pages of this run, in order
 };
 Run* g_run = nullptr;
 
+// Milliseconds of the last change, as the file's metadata says them (-1: no
+// file). One stat: no time-zone lookup as a local QDateTime would make.
 qint64 stampOf(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
+
+// The output folder's canonical path, found once per run: every file the run
+// names is checked against it.
+struct RealFolder {
+    QString folder, real;
+};
+thread_local RealFolder g_realFolder;
 
 // A name from a document must stay inside the output folder.
 bool insideFolder(const QString& folder, const QString& name, QString& full) {
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (n.startsWith(QLatin1String("./"))) n.remove(0, 2);
-    if (n.isEmpty() || !ResolveInside(folder, n, full)) return false;
+    const QString* real = !folder.isEmpty() && folder == g_realFolder.folder ? &g_realFolder.real : nullptr;
+    if (n.isEmpty() || !ResolveInside(folder, n, full, real)) return false;
     // The resolved path keeps the folder's spelling so cache keys stay stable.
     return full.startsWith(folder) || full.startsWith(QDir::cleanPath(folder));
 }
@@ -476,7 +488,7 @@ void writePages(Run& run, GenNode& n) {
     run.pagePaths << recordPath;
     QByteArray extra = (cssName + QLatin1Char('\n') + run.library).toUtf8();
     extra += run.compact ? '1' : '0';
-    const std::uint32_t key = run.keys->key(body, n, Crc32(extra, Crc32(run.libraryText)));
+    const std::uint32_t key = run.keys->key(body, n, Crc32(extra, run.libraryCrc));
     if (auto rec = pageRecords().constFind(recordPath);
         rec != pageRecords().constEnd() && rec->key == key && rec->cssName == cssName &&
         upToDate(n.fileName, rec->pageCrc)) {
@@ -484,7 +496,7 @@ void writePages(Run& run, GenNode& n) {
         const QString pagePath = putFile(n.fileName, kept.pageCrc, nullptr);
         if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, kept.gif);
         if (!cssName.isEmpty()) run.sheets[cssName].add(kept.rules);
-        writeFile(run.library, run.libraryText);
+        putFile(run.library, run.libraryCrc, &run.libraryText);
         for (const QString& line : kept.warnings)
             if (!run.warnings->lines().contains(line)) run.warnings->addLine(line);
         ++run.pagesKept;
@@ -514,11 +526,11 @@ void writePages(Run& run, GenNode& n) {
     record.warnings = pageWarnings.lines();
     const QByteArray pageBytes = finish(text);
     record.pageCrc = Crc32(pageBytes);
-    const QString pagePath = writeFile(n.fileName, pageBytes);
+    const QString pagePath = putFile(n.fileName, record.pageCrc, &pageBytes);
     if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, record.gif);
     if (!cssName.isEmpty()) run.sheets[cssName].add(rules);
     record.rules = std::move(rules);
-    writeFile(run.library, run.libraryText);
+    putFile(run.library, run.libraryCrc, &run.libraryText);
     pageRecords().insert(recordPath, record);
 }
 
@@ -712,11 +724,18 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         run.folder = outputFolderOf(doc, options);
         result.outputFolder = run.folder;
         if (!QDir().mkpath(run.folder)) throw PlError(msg("SAVETOERROR", {run.folder}));
+        struct RealFolderScope {
+            explicit RealFolderScope(const QString& folder) {
+                g_realFolder = {folder, QFileInfo(QDir::cleanPath(folder)).canonicalFilePath()};
+            }
+            ~RealFolderScope() { g_realFolder = {}; }
+        } realFolder(run.folder);
         if (options.outputFolder.isEmpty())
             QFile::setPermissions(PreviewBaseFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         seedCache(run.folder);
         readPageIndex(run.folder);
         run.libraryText = scriptLibrary();
+        run.libraryCrc = Crc32(run.libraryText);
         g_run = &run;
         struct Uninstall {
             ~Uninstall() { g_run = nullptr; }

@@ -20,16 +20,22 @@ QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(cod
 bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error, bool syncNow) {
     // QSaveFile (Qt 6.4) renames even when its final flush or close failed,
     // which turns a full disk into an empty document: the steps are done here.
+    // One lstat tells a link (written through, at its target) from a file
+    // whose mode the new one keeps.
     QFileInfo target(path);
-    if (target.isSymLink()) target = QFileInfo(target.symLinkTarget());
+    struct stat st;
+    bool haveMode = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool link = haveMode && S_ISLNK(st.st_mode);
+    if (link) target = QFileInfo(target.symLinkTarget());
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    if (link) haveMode = ::stat(targetName.constData(), &st) == 0;
     static std::atomic<unsigned> counter{0};
+    static const QString pid = QString::number(QCoreApplication::applicationPid());
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempName = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                     QStringLiteral(".tmp") + QString::number(QCoreApplication::applicationPid()) +
-                                     QLatin1Char('_') + QString::number(++counter));
+                                     QStringLiteral(".tmp") + pid + QLatin1Char('_') + QString::number(++counter));
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -42,8 +48,7 @@ bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error
         ::unlink(tempName.constData());
         return false;
     };
-    struct stat st;
-    if (::stat(targetName.constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (haveMode) ::fchmod(fd, st.st_mode & 07777);
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
