@@ -396,9 +396,26 @@ void writeNewBox(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const
 void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& prefix) {
     TplCustomPanel* e = s.ownerElement();
     if (!e || e->isLoading()) return;
-    EvaluationStyleScope scope(e, const_cast<TStyle*>(&s));
     TStyle& st = const_cast<TStyle&>(s);
     const int r = reasonOf(*e);
+    // Not rastered and resolving as the normal state (links' empty states):
+    // every value below comes out as the normal state's, so nothing differs
+    // from what the state falls back to. Its figures are the normal state's.
+    if (!r && s.stateIndex() > 0 && StateResolvesAsNormal(*e, s.stateIndex())) {
+        const TStyle::Generated& normal = e->style()->gen();
+        TStyle::Generated& g = st.gen();
+        g.GenBorderColors = normal.GenBorderColors;
+        g.GenImageName.clear();
+        g.GenPaddingSet = g.GenMarginSet = g.GenBorderSet = false;
+        g.GenWidth = normal.GenWidth;
+        g.GenHeight = normal.GenHeight;
+        if (e->effectiveAnchors() & (anchorBit(akRight) | anchorBit(akBottom))) {
+            g.GenRightGap = normal.GenRightGap;
+            g.GenBottomGap = normal.GenBottomGap;
+        }
+        return;
+    }
+    EvaluationStyleScope scope(e, const_cast<TStyle*>(&s));
     writeFilterMarks(st, *e, out, prefix, r);
     writeBorderColors(st, *e, out, prefix);
     st.gen().GenImageName.clear();

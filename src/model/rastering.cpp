@@ -150,7 +150,8 @@ int RasterReason(const TplCustomPanel& element, bool forGeneration) {
     }
     for (int state = 0; state < 4; ++state) {
         TStyle* s = e.GetStyle(state);
-        if (!s) continue;
+        // A state that resolves as the normal one answers as it did.
+        if (!s || (state > 0 && StateResolvesAsNormal(e, state))) continue;
         EvaluationStyleScope scope(&e, s);
         if (!g_css3) {
             if (e.hasRoundedCorners()) return rrRoundedCorners;

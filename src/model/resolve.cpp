@@ -223,6 +223,34 @@ bool ResolveCSS(const TplCustomPanel* element, TPropChoose prop, int edge, bool 
     return r.element(element, withAncestors);
 }
 
+bool StateResolvesAsNormal(const TplCustomPanel& element, int stateIndex) {
+    // As Resolver::states reads them: a missing style ends its chain, an
+    // empty one passes the search on along Use; both leave it to the normal
+    // state. Templates read their normal style only.
+    auto chainEmpty = [](const TplCustomPanel* e, int state) {
+        int hops = 0;
+        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
+            const TStyle* st = u->GetStyle(state);
+            if (!st) return true;
+            if (!st->definesNothing()) return false;
+        }
+        return true;
+    };
+    auto statesEmpty = [&](const TplCustomPanel* e) {
+        if (e->isTemplate()) return true;
+        switch (stateIndex) {
+        case 0: return true;
+        case 1:
+        case 2: return chainEmpty(e, stateIndex);
+        case 3: return chainEmpty(e, 3) && chainEmpty(e, 1) && chainEmpty(e, 2);
+        default: return false;
+        }
+    };
+    if (!statesEmpty(&element)) return false;
+    const TplCustomPanel* t = element.TypeTemplate();
+    return !t || statesEmpty(t);
+}
+
 bool QueryStyleChain(const TplCustomPanel* element, int stateIndex, TPropChoose prop, int edge, TCascaded& out) {
     Resolver r{prop, edge, out};
     return r.chain(element, stateIndex);

@@ -16,6 +16,11 @@ class TplCustomPanel;
 // matrix) leave their combined value in `out` even when answering false.
 bool ResolveCSS(const TplCustomPanel* element, TPropChoose prop, int edge, bool withAncestors, TCascaded& out);
 
+// Whether every property resolves in the state (1 over, 2 down, 3 over and
+// down) as in the normal state: no style the cascade reads for it, along the
+// Use chains of the element and of its kind's template, defines anything.
+bool StateResolvesAsNormal(const TplCustomPanel& element, int stateIndex);
+
 // Asks the style of one state along the Use chain; a missing state style ends
 // the search.
 bool QueryStyleChain(const TplCustomPanel* element, int stateIndex, TPropChoose prop, int edge, TCascaded& out);

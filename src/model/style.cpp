@@ -1,4 +1,6 @@
 #include "model/style.h"
+
+#include <algorithm>
 #include "platform/inputfiles.h"
 
 #include <new>
@@ -715,6 +717,28 @@ bool TStyle::GetVal(int prop, int edge, TCascaded& out) const {
         return false;
     }
     return GetVal(TPropChoose(prop), edge, out);
+}
+
+bool TStyle::definesNothing() const {
+    auto unset = [](const auto& values, auto none) {
+        return std::all_of(values.begin(), values.end(), [&](const auto& v) { return v == none; });
+    };
+    auto blank = [](const auto& texts) {
+        return std::all_of(texts.begin(), texts.end(), [](const SparseText& t) { return t.isEmpty(); });
+    };
+    for (std::size_t i = 0; i < 5; ++i)
+        if (!m_border[i]->isEmpty()) return false;
+    return m_bgAttachment == cbaInherit && !m_bgImage.isSet() && m_bgPosition.isEmpty() && m_bgRepeat == cbrInherit &&
+           unset(m_padding, TCSSCardinal(CSSUnset)) && m_fontSize.isEmpty() && blank(m_margin) &&
+           m_other.isEmpty() && m_contentBefore.isEmpty() && m_contentAfter.isEmpty() &&
+           m_bgColor == CSSColorUndefined && m_textAlign == ctaInherit && m_whiteSpace == cwsInherit &&
+           m_direction == cdiInherit && m_textTransform == cttInherit && m_cursor == ccuInherit &&
+           m_fontFamily.isEmpty() && m_color == CSSColorUndefined && m_fontStyle == cfsInherit &&
+           m_fontWeight == cfwInherit && m_fontVariant == cfvInherit && m_textDecoration.isEmpty() &&
+           m_zIndex == CSSUnset && m_minWidth == CSSUnset && m_minHeight == CSSUnset && m_textIndent.isEmpty() &&
+           m_verticalAlign.isEmpty() && m_letterSpacing.isEmpty() && m_wordSpacing.isEmpty() &&
+           m_lineHeight.isEmpty() && m_display == cdsInherit && m_visibility == cviInherit &&
+           m_listStyleType == clsInherit && (!m_effects || m_effects->isDefault()) && blank(m_radius.m_corner);
 }
 
 bool TStyle::GetVal(TPropChoose prop, int edge, TCascaded& out) const {

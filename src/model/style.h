@@ -389,6 +389,9 @@ public:
 
     // Whole-style operations.
     void clear();                      // reports ChangeAll
+    // Every value unset, as a new style: it answers no property, so the
+    // cascade passes over it.
+    bool definesNothing() const;
     void assign(const TStyle& source); // reports ChangeAll
     static void Merge(TStyle& target, const TStyle& source, bool onlyWhereUnset); // reports nothing
     bool GetVal(TPropChoose prop, int edge, TCascaded& out) const;

@@ -963,3 +963,124 @@ TEST_F(Resolution, InsetsAreNotHeldOutsideALayoutPass) {
     e->marginAdjust = 5; // a change no style reports
     EXPECT_EQ(e->inset(2), 8);
 }
+
+// A new style defines nothing; setting any one value makes it define something.
+TEST_F(Resolution, AStyleDefinesNothingUntilAValueIsSet) {
+    Probe* e = add(QStringLiteral("E"));
+    TStyle* st = e->GetStyle(1);
+    ASSERT_TRUE(st->definesNothing());
+    for (int p = 0; p < 40; ++p)
+        for (int edge = 0; edge <= 4; ++edge) {
+            TCascaded c;
+            EXPECT_FALSE(st->GetVal(TPropChoose(p), edge, c)) << p << " edge " << edge;
+        }
+    const std::vector<std::pair<const char*, std::function<void(TStyle&)>>> setters = {
+        {"border width", [](TStyle& s) { s.border(2)->setWidth(1); }},
+        {"border style", [](TStyle& s) { s.border(0)->setBorderStyle(cbsSolid); }},
+        {"border colour", [](TStyle& s) { s.border(3)->setColor(0xff); }},
+        {"other", [](TStyle& s) { s.setOther(QStringLiteral("float:left")); }},
+        {"content before", [](TStyle& s) { s.setContentBefore(QStringLiteral("x")); }},
+        {"content after", [](TStyle& s) { s.setContentAfter(QStringLiteral("y")); }},
+        {"text indent", [](TStyle& s) { s.setTextIndent(QStringLiteral("3")); }},
+        {"vertical align", [](TStyle& s) { s.setVerticalAlign(QStringLiteral("top")); }},
+        {"letter spacing", [](TStyle& s) { s.setLetterSpacing(QStringLiteral("1")); }},
+        {"word spacing", [](TStyle& s) { s.setWordSpacing(QStringLiteral("2")); }},
+        {"background colour", [](TStyle& s) { s.setBackgroundColor(0x10); }},
+        {"background image", [](TStyle& s) { s.backgroundImage()->setPath(QStringLiteral("a.png")); }},
+        {"background position", [](TStyle& s) { s.setBackgroundPosition(QStringLiteral("left")); }},
+        {"background repeat", [](TStyle& s) { s.setBackgroundRepeat(cbrNoRepeat); }},
+        {"background attachment", [](TStyle& s) { s.setBackgroundAttachment(cbaFixed); }},
+        {"padding", [](TStyle& s) { s.setPadding(4, 1); }},
+        {"margin", [](TStyle& s) { s.setMargin(1, QStringLiteral("2")); }},
+        {"font size", [](TStyle& s) { s.setFontSize(QStringLiteral("12")); }},
+        {"font family", [](TStyle& s) { s.setFontFamily(QStringLiteral("Arial")); }},
+        {"font style", [](TStyle& s) { s.setFontStyle(cfsItalic); }},
+        {"font weight", [](TStyle& s) { s.setFontWeight(cfwBold); }},
+        {"font variant", [](TStyle& s) { s.setFontVariant(cfvSmallCaps); }},
+        {"colour", [](TStyle& s) { s.setColor(0x20); }},
+        {"text decoration", [](TStyle& s) { s.setTextDecoration({ctdUnderline}); }},
+        {"text align", [](TStyle& s) { s.setTextAlign(ctaCenter); }},
+        {"white space", [](TStyle& s) { s.setWhiteSpace(cwsNowrap); }},
+        {"direction", [](TStyle& s) { s.setDirection(cdiRtl); }},
+        {"text transform", [](TStyle& s) { s.setTextTransform(cttUppercase); }},
+        {"cursor", [](TStyle& s) { s.setCursor(ccuPointer); }},
+        {"z-index", [](TStyle& s) { s.setZIndex(3); }},
+        {"min width", [](TStyle& s) { s.setMinWidth(10); }},
+        {"min height", [](TStyle& s) { s.setMinHeight(10); }},
+        {"line height", [](TStyle& s) { s.setLineHeight(QStringLiteral("20")); }},
+        {"display", [](TStyle& s) { s.setDisplay(cdsBlock); }},
+        {"visibility", [](TStyle& s) { s.setVisibility(cviHidden); }},
+        {"list style", [](TStyle& s) { s.setListStyleType(clsSquare); }},
+        {"radius", [](TStyle& s) { s.borderRadius()->setCorner(1, QStringLiteral("4")); }},
+        {"effects", [](TStyle& s) { s.effects()->setEnabled(true); }},
+    };
+    for (const auto& [what, set] : setters) {
+        TStyle& s = *e->GetStyle(2);
+        s.clear();
+        ASSERT_TRUE(s.definesNothing());
+        set(s);
+        EXPECT_FALSE(s.definesNothing()) << what;
+    }
+}
+
+// A state resolves as the normal one exactly when no style the cascade reads
+// for it defines anything; where it says so, every property agrees.
+TEST_F(Resolution, StatesThatResolveAsNormal) {
+    Probe* tmpl = add(templates, QStringLiteral("kind"), nullptr);
+    tmpl->setTemplate(true);
+    tmpl->GetStyle(1)->setColor(0x1); // a template's states are never read
+    Probe* plainKind = add(QStringLiteral("PlainKind"));
+    Probe* noStates = add<Probe>(QStringLiteral("NoStates"), nullptr, false);
+    Probe* far = add(QStringLiteral("Far"));
+    far->GetStyle(1)->setPadding(0, 9); // behind a Use without states: not reached
+    noStates->SetUse(far);
+    Probe* overUse = add(QStringLiteral("OverUse"));
+    overUse->GetStyle(1)->setBackgroundColor(0x30);
+
+    struct Case {
+        const char* name;
+        std::function<void(Probe&)> setUp;
+        std::array<bool, 4> asNormal;
+    };
+    const std::vector<Case> cases = {
+        {"empty states", [](Probe&) {}, {true, true, true, true}},
+        {"own over", [](Probe& e) { e.GetStyle(1)->setColor(0x2); }, {true, false, true, false}},
+        {"own over and down", [](Probe& e) { e.GetStyle(3)->setFontWeight(cfwBold); }, {true, true, true, false}},
+        {"over along Use", [&](Probe& e) { e.SetUse(overUse); }, {true, false, true, false}},
+        {"Use without states", [&](Probe& e) { e.SetUse(noStates); }, {true, true, true, true}},
+        {"template kind", [&](Probe& e) { e.typeTemplate = tmpl; }, {true, true, true, true}},
+        {"kind with a down state",
+         [&](Probe& e) {
+             plainKind->GetStyle(2)->setMargin(1, QStringLiteral("3"));
+             e.typeTemplate = plainKind;
+         },
+         {true, true, false, false}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Probe* e = add(QStringLiteral("E%1").arg(++n));
+        e->style()->setColor(0x40);
+        e->style()->setPadding(0, 2);
+        c.setUp(*e);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(StateResolvesAsNormal(*e, s), c.asNormal[std::size_t(s)]) << c.name << " " << stateName(s);
+            if (!StateResolvesAsNormal(*e, s)) continue;
+            for (int p = 0; p < 40; ++p)
+                for (int edge = 0; edge <= 4; ++edge) {
+                    Resolved normal, inState;
+                    {
+                        EvaluationStyleScope scope(e, e->GetStyle(0), true);
+                        normal = resolve(e, TPropChoose(p), true, edge);
+                    }
+                    {
+                        EvaluationStyleScope scope(e, e->GetStyle(s), true);
+                        inState = resolve(e, TPropChoose(p), true, edge);
+                    }
+                    EXPECT_EQ(inState.defined, normal.defined) << c.name << " " << stateName(s) << " prop " << p;
+                    EXPECT_EQ(ResolvedValueText(TPropChoose(p), inState.value),
+                              ResolvedValueText(TPropChoose(p), normal.value))
+                        << c.name << " " << stateName(s) << " prop " << p << " edge " << edge;
+                }
+        }
+    }
+}
