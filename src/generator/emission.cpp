@@ -79,6 +79,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
         d << initial;
     }
+    if (own.empty()) return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';'); // most states
     if (!rastered) {
         if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
         if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), CssUrl(PlainText(p("BackgroundImageUrl"))));

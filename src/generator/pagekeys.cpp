@@ -3,6 +3,7 @@
 #include "elements/markup.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -69,12 +70,14 @@ void outline(const GenNode& n, int depth, Feed& f) {
 
 // Nodes another one names: by a property's value ("Use", a linked page, an
 // anchor, "#name") or by a tag in markup (a label naming an element).
-void named(const GenNode& n, std::vector<const GenNode*>& out) {
+// Values longer than every name (texts) are not looked up as one.
+void named(const GenNode& n, qsizetype longestName, std::vector<const GenNode*>& out) {
     for (auto it = n.props.cbegin(); it != n.props.cend(); ++it) {
         const QString& v = it.value();
         if (v.isEmpty()) continue;
-        if (const GenNode* t = n.find(v)) out.push_back(t);
-        if (v.startsWith(QLatin1Char('#')))
+        if (v.size() <= longestName)
+            if (const GenNode* t = n.find(v)) out.push_back(t);
+        if (v.startsWith(QLatin1Char('#')) && v.size() - 1 <= longestName)
             if (const GenNode* t = n.find(v.mid(1))) out.push_back(t);
         if (!v.contains(QLatin1Char('<'))) continue;
         const QString blanked = BlankComments(v, QChar(2));
@@ -83,7 +86,7 @@ void named(const GenNode& n, std::vector<const GenNode*>& out) {
         while (ScanTag(blanked, cursor, tag))
             if (const GenNode* t = n.findNoCase(tag.name)) out.push_back(t);
     }
-    for (const auto& c : n.children) named(*c, out);
+    for (const auto& c : n.children) named(*c, longestName, out);
 }
 
 } // namespace
@@ -127,8 +130,13 @@ PageKeys::PageKeys(const GenNode& root) {
     walk(root);
     Feed f;
     outline(root, 0, f);
+    qsizetype longestName = 0;
+    const GenNode* top = &root;
+    while (top->parent) top = top->parent;
+    if (top->index)
+        for (auto it = top->index->cbegin(); it != top->index->cend(); ++it) longestName = std::max(longestName, it.key().size());
     std::vector<const GenNode*> targets;
-    named(root, targets);
+    named(root, longestName, targets);
     std::vector<std::uint32_t> parts{f.crc()};
     parts.reserve(targets.size() + 1);
     // A named node counts with all of its own, in the order it is met.
