@@ -708,6 +708,7 @@ struct PageWriter {
 
     // Lone carriage returns become line ends.
     static QString withLineEnds(const QString& text) {
+        if (!text.contains(QLatin1Char('\r'))) return text;
         QString out;
         out.reserve(text.size());
         for (int i = 0; i < text.size(); ++i) {
