@@ -93,34 +93,37 @@ TplCustomPanel::LayoutPass::~LayoutPass() {
 }
 void TplCustomPanel::InsetsChanged() { ++g_insetRound; }
 
+std::uint64_t TplCustomPanel::heldRound() { return g_insetRound; }
+
+TplCustomPanel::HeldValues* TplCustomPanel::heldValues() const {
+    // An element being made or read is not settled: its kind (the virtual
+    // calls of a constructor) and its styles and Use may still change unannounced.
+    if (!g_layoutPasses || !parent() || isLoading()) return nullptr;
+    // Each state has its own styles; an evaluation style only picks the state
+    // the styles are read in.
+    const std::uint8_t evaluated = m_evalStyle ? std::uint8_t(m_evalStyle->stateIndex()) : std::uint8_t(m_state);
+    HeldValues& h = m_held;
+    if (h.round != g_insetRound || h.state != m_state || h.evaluated != evaluated) {
+        h.known = 0;
+        h.round = g_insetRound;
+        h.state = m_state;
+        h.evaluated = evaluated;
+    }
+    return &h;
+}
+
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
     auto resolve = [&] {
         return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
     };
-    // An element being made or read is not settled: its kind (the virtual
-    // calls of a constructor) and its styles and Use may still change unannounced.
-    if (!g_layoutPasses || edge < 1 || edge > 4 || !parent() || isLoading()) return resolve();
-    const std::uint8_t bit = std::uint8_t(1u << edge);
-    // Each state has its own styles; an evaluation style only picks the state
-    // the styles are read in.
-    const std::uint8_t evaluated = m_evalStyle ? std::uint8_t(m_evalStyle->stateIndex()) : std::uint8_t(m_state);
-    KnownInsets& k = m_knownInsets;
-    const bool same = k.round == g_insetRound && k.state == m_state && k.evaluated == evaluated;
-    if (same && (k.known & bit)) return k.value[edge - 1];
-    const std::uint64_t round = g_insetRound;
-    const int v = resolve();
-    // Something that changed while resolving leaves the value unsure.
-    if (round != g_insetRound) return v;
-    if (!same) {
-        k.known = 0;
-        k.round = round;
-        k.state = m_state;
-        k.evaluated = evaluated;
-    }
-    k.value[edge - 1] = v;
-    k.known |= bit;
-    return v;
+    using Slot = int& (*)(HeldValues&);
+    static constexpr Slot edgeSlots[] = {[](HeldValues& h) -> int& { return h.inset[0]; },
+                                     [](HeldValues& h) -> int& { return h.inset[1]; },
+                                     [](HeldValues& h) -> int& { return h.inset[2]; },
+                                     [](HeldValues& h) -> int& { return h.inset[3]; }};
+    if (edge < 1 || edge > 4) return resolve();
+    return HoldValue<int>(*this, edge, edgeSlots[edge - 1], resolve);
 }
 int TplCustomPanel::borderBoxInset(int edge) const { return ClampGeometry(resolvedMargin(edge)); }
 

@@ -200,9 +200,10 @@ public:
     int inset(int edge) const;
     // While one lives (the reader placing a document's elements, generation
     // placing them all again and writing their states, a build doing both),
-    // each element's insets are resolved once per state instead of at every
-    // step of its layout; a style, Use, parent or name that changes meanwhile
-    // starts them over. Elements being made or read are not held.
+    // each element's insets (and the other held values below) are resolved
+    // once per state instead of at every step of its layout; a style, Use,
+    // parent or name that changes meanwhile starts them over. Elements being
+    // made or read are not held.
     class LayoutPass {
     public:
         LayoutPass();
@@ -212,6 +213,23 @@ public:
     };
     // Resolved insets are stale from here on.
     static void InsetsChanged();
+    // Values of the box resolved in a layout pass, for one round and state:
+    // the insets and what sizing asks at every step (minimum sizes, effects).
+    struct HeldValues {
+        enum Slot : std::uint8_t { MinWidth = 5, MinHeight = 6, Effects = 7 }; // 1 to 4: the insets' edges
+        std::uint64_t round = 0;
+        TState state = hsNormal;
+        std::uint8_t evaluated = 0; // the state the styles were read in
+        std::uint8_t known = 0;     // a bit per slot
+        int inset[4] = {};
+        int minWidth = 0, minHeight = 0;
+        const TTransformations* effects = nullptr;
+    };
+    // The element's held values for this round and state, emptied when
+    // stale; none outside a pass or while the element is made or read.
+    HeldValues* heldValues() const;
+    // Whether values resolved since `round` may be held (nothing changed meanwhile).
+    static std::uint64_t heldRound();
     int borderBoxInset(int edge) const; // margin only: the border box inside it
     QRect ContentRect() const;          // where the children are aligned
     // The intrinsic size of image elements; false for other elements.
@@ -433,15 +451,7 @@ private:
     TplCustomPanel* m_countedIn = nullptr;  // the parent this element counts itself in
     bool m_painted = false;                 // its caches held pictures at some time
     mutable int m_indexHint = -1;           // last known position among the siblings
-    // Insets resolved in a layout pass, for one round and state.
-    struct KnownInsets {
-        std::uint64_t round = 0;
-        TState state = hsNormal;
-        std::uint8_t evaluated = 0; // the state the styles were read in
-        std::uint8_t known = 0;     // a bit per edge
-        int value[4] = {};
-    };
-    mutable KnownInsets m_knownInsets;
+    mutable HeldValues m_held;
     TAnchors m_stretchAnchors = DefaultAnchors;
     bool m_stretchFlag = false;
     bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;
@@ -452,6 +462,27 @@ private:
     int m_trackStartPos = 0;
     qint64 m_nextRepeat = 0;
 };
+
+// A value of the element's box resolved once per round and state while a
+// layout pass lives (see heldValues); outside one, `resolve` answers each time.
+template <class T, class F>
+T HoldValue(const TplCustomPanel& e, int bit, T& (*slot)(TplCustomPanel::HeldValues&), F resolve) {
+    TplCustomPanel::HeldValues* h = e.heldValues();
+    if (!h) return resolve();
+    const std::uint8_t mask = std::uint8_t(1u << bit);
+    if (h->known & mask) return slot(*h);
+    const std::uint64_t round = TplCustomPanel::heldRound();
+    const TState state = h->state;
+    const std::uint8_t evaluated = h->evaluated;
+    const T v = resolve();
+    // Something that changed while resolving leaves the value unsure.
+    if (round != TplCustomPanel::heldRound()) return v;
+    h = e.heldValues();
+    if (!h || h->state != state || h->evaluated != evaluated) return v;
+    slot(*h) = v;
+    h->known |= mask;
+    return v;
+}
 
 inline TplCustomPanel* asElementOf(TControlBase* c) { return c ? c->asElement() : nullptr; }
 inline const TplCustomPanel* asElementOf(const TControlBase* c) { return c ? c->asElement() : nullptr; }

@@ -439,16 +439,24 @@ TCSSListStyleType TplCustomPanel::resolvedListStyleType() const {
 int TplCustomPanel::resolvedZIndex() const {
     return resolved<int>(this, pcZIndex, 0, 0, [](const TCascaded& c) { return c.zIndex; });
 }
+// Sizing asks these at every step of a layout: a pass holds them.
 int TplCustomPanel::resolvedMinWidth() const {
-    return resolved<int>(this, pcMinWidth, 0, 0, geometryLength);
+    return HoldValue<int>(
+        *this, HeldValues::MinWidth, [](HeldValues& h) -> int& { return h.minWidth; },
+        [&] { return resolved<int>(this, pcMinWidth, 0, 0, geometryLength); });
 }
 int TplCustomPanel::resolvedMinHeight() const {
-    return resolved<int>(this, pcMinHeight, 0, 0, geometryLength);
+    return HoldValue<int>(
+        *this, HeldValues::MinHeight, [](HeldValues& h) -> int& { return h.minHeight; },
+        [&] { return resolved<int>(this, pcMinHeight, 0, 0, geometryLength); });
 }
 const TTransformations* TplCustomPanel::resolvedEffects() const {
     if (!EffectsMayRaster()) return nullptr;
-    return resolved<const TTransformations*>(this, pcEffects, 0, nullptr,
-                                             [](const TCascaded& c) { return c.transformations; });
+    return HoldValue<const TTransformations*>(
+        *this, HeldValues::Effects, [](HeldValues& h) -> const TTransformations*& { return h.effects; }, [&] {
+            return resolved<const TTransformations*>(this, pcEffects, 0, nullptr,
+                                                     [](const TCascaded& c) { return c.transformations; });
+        });
 }
 
 // ---- the style report

@@ -1084,3 +1084,28 @@ TEST_F(Resolution, StatesThatResolveAsNormal) {
         }
     }
 }
+
+// Minimum sizes and effects are held by a layout pass as the insets are, and
+// follow every change the same way: the element's style, its Use, its state.
+TEST_F(Resolution, SizingValuesHeldByALayoutPassFollowChanges) {
+    Probe* e = add(QStringLiteral("E"));
+    Probe* u = add(QStringLiteral("U"));
+    const TplCustomPanel::LayoutPass pass;
+    EXPECT_EQ(e->resolvedMinWidth(), 0);
+    EXPECT_EQ(e->resolvedEffects(), nullptr);
+    e->style()->setMinWidth(40);
+    e->style()->setMinHeight(12);
+    EXPECT_EQ(e->resolvedMinWidth(), 40);
+    EXPECT_EQ(e->resolvedMinHeight(), 12);
+    u->style()->effects()->setEnabled(true);
+    e->SetUse(u);
+    EXPECT_EQ(e->resolvedEffects(), u->style()->effects());
+    e->GetStyle(1)->setMinWidth(90);
+    {
+        EvaluationStyleScope scope(e, e->GetStyle(1), true);
+        EXPECT_EQ(e->resolvedMinWidth(), 90);
+    }
+    EXPECT_EQ(e->resolvedMinWidth(), 40);
+    u->style()->effects()->setEnabled(false);
+    EXPECT_EQ(e->resolvedEffects(), nullptr);
+}
