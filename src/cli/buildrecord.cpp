@@ -6,13 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <sys/stat.h>
 
 namespace pl {
 
@@ -22,12 +19,10 @@ constexpr quint32 Magic = 0x504C4252; // "PLBR"
 constexpr quint32 Version = 1;
 
 // Size and modification time, or "missing": a file that appears counts as a change too.
-// One stat per file (a build names every file it wrote).
 QByteArray stampOf(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return QByteArrayLiteral("-");
-    const qint64 msecs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(msecs);
+    qint64 modified = 0, size = 0;
+    if (!FileStamp(path, modified, &size)) return QByteArrayLiteral("-");
+    return QByteArray::number(size) + ' ' + QByteArray::number(modified);
 }
 
 QString recordPath(const QString& docPath, const QString& options) {

@@ -164,12 +164,10 @@ struct Run {
 };
 Run* g_run = nullptr;
 
-// Milliseconds of the last change, as the file's metadata says them (-1: no
-// file). One stat: no time-zone lookup as a local QDateTime would make.
+// Milliseconds of the last change (-1: no file).
 qint64 stampOf(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    qint64 modified = 0;
+    return FileStamp(path, modified) ? modified : -1;
 }
 
 // The output folder's canonical path, found once per run: every file the run

@@ -71,4 +71,12 @@ bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error
     return true;
 }
 
+bool FileStamp(const QString& path, qint64& modified, qint64* size) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    if (size) *size = qint64(st.st_size);
+    return true;
+}
+
 } // namespace pl

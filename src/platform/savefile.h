@@ -17,4 +17,9 @@ namespace pl {
 // byte was written and the file closed without error.
 bool SaveFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool syncNow = true);
 
+// When a file (a link followed) last changed, in milliseconds since the epoch,
+// and its size: one stat, as the caches of written files compare them.
+// False when there is no such file.
+bool FileStamp(const QString& path, qint64& modified, qint64* size = nullptr);
+
 } // namespace pl
