@@ -54,7 +54,7 @@ TExternalizePlan PlanExternalize(TPageContainer& doc, const QString& folder) {
         TplCustomPanel* e = asElementOf(c);
         if (!e) continue;
         for (int s = 0; s < 4; ++s) {
-            TStyle* style = e->GetStyle(s);
+            TStyle* style = e->ExistingStyle(s); // one not made yet is empty
             if (!style || !style->backgroundImage()->isSet()) continue;
             TExternalizeItem item;
             item.element = e;

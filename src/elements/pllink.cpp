@@ -112,6 +112,8 @@ const ClassProps& TplDynLabel::staticProps() {
             d.name = name;
             d.kind = PropKind::Object;
             d.object = [index](TPersistent& o) -> TPersistent* { return self<C>(o).GetStyle(index); };
+            // Writing makes no style: one not made yet is empty and writes nothing.
+            d.peek = [index](const TPersistent& o) -> const TPersistent* { return self<C>(o).ExistingStyle(index); };
             return d;
         };
         c.props = {state("StyleDown", 2),
@@ -491,8 +493,8 @@ void TplLink::writeCustom(std::vector<stream::Property>& out, const std::string&
         const bool otherTop = m_linkPage && TopLevelPage(this) != TopLevelPage(m_linkPage);
         const bool range = pc && m_pageRange != 0;
         auto yes = [&](const char* n) { out.push_back({prefix + n, stream::Value::makeBool(true)}); };
-        const TStyle* over = GetStyle(1);
-        const TStyle* overDown = GetStyle(3);
+        const TStyle* over = ExistingStyle(1);
+        const TStyle* overDown = ExistingStyle(3);
         const bool zOver = (over && over->zIndex() != CSSUnset) || (overDown && overDown->zIndex() != CSSUnset);
         const bool scriptedMenu = m_subMenu && !(m_subMenu->EffectiveMenuOptions() & menuBit(moStatic));
         if ((o & optionBit(loNoOverIfDown)) || ((o & optionBit(loDownIfMouseDown)) && EffectiveLayout() != ltButton) ||

@@ -72,8 +72,8 @@ QByteArray encode(const QImage& pixels, const QString& ext, QString* error) {
 }
 
 QString fallbackName(const TStyle& s) {
-    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.gen().GenImageName.isEmpty(); });
-    return f ? f->gen().GenImageName : QString();
+    const TStyle::Generated* f = FallbackFigures(s, [](const TStyle::Generated& x) { return !x.GenImageName.isEmpty(); });
+    return f ? f->GenImageName : QString();
 }
 
 struct Saver {
@@ -175,14 +175,24 @@ QString ImageNameBase(const TplCustomPanel& e) {
     return folder + e.imageBaseName();
 }
 
-const TStyle* FallbackStyle(const TStyle& style, const std::function<bool(const TStyle&)>& has) {
+const TStyle::Generated* FallbackFigures(const TStyle& style, const std::function<bool(const TStyle::Generated&)>& has) {
     const TplCustomPanel* e = style.ownerElement();
     if (!e) return nullptr;
     std::vector<int> chain;
     if (style.stateIndex() == 1 || style.stateIndex() == 2) chain = {0};
     if (style.stateIndex() == 3) chain = {e->PreferDownStyles() ? 2 : 1, e->PreferDownStyles() ? 1 : 2, 0};
-    for (int i : chain)
-        if (const TStyle* f = e->GetStyle(i); f && has(*f)) return f;
+    for (int i : chain) {
+        if (const TStyle* f = e->ExistingStyle(i)) {
+            if (has(f->gen())) return &f->gen();
+            continue;
+        }
+        if (i == 0 || !e->HasStateStyles()) continue;
+        thread_local TStyle::Generated asNormal;
+        asNormal = e->ExistingStyle(0)->gen();
+        asNormal.GenImageName.clear();
+        asNormal.GenPaddingSet = asNormal.GenMarginSet = asNormal.GenBorderSet = false;
+        if (has(asNormal)) return &asNormal;
+    }
     return nullptr;
 }
 

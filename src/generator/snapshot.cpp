@@ -305,8 +305,8 @@ void writeBorderColors(TStyle& s, TplCustomPanel& e, std::vector<Property>& out,
     if (!needed) return;
     const bool same = colors.count(colors.front()) == colors.size();
     s.gen().GenBorderColors = same ? colors.front() : colors.join(QLatin1Char(' '));
-    const TStyle* f = FallbackStyle(s, [](const TStyle& x) { return !x.gen().GenBorderColors.isEmpty(); });
-    const QString fallback = f ? f->gen().GenBorderColors : QString();
+    const TStyle::Generated* f = FallbackFigures(s, [](const TStyle::Generated& x) { return !x.GenBorderColors.isEmpty(); });
+    const QString fallback = f ? f->GenBorderColors : QString();
     if (s.gen().GenBorderColors != fallback)
         out.push_back({prefix + "BorderColors", Value::makeString(s.gen().GenBorderColors.toStdString())});
 }
@@ -375,10 +375,10 @@ void computeNewBox(TStyle& s, TplCustomPanel& e, int r) {
 void writeNewBox(TStyle& s, TplCustomPanel& e, std::vector<Property>& out, const std::string& prefix) {
     auto write = [&](const char* name, bool TStyle::Generated::*flag, QRect TStyle::Generated::*value, auto current) {
         if (!(s.gen().*flag)) return;
-        const TStyle* f = FallbackStyle(s, [flag](const TStyle& x) { return x.gen().*flag; });
+        const TStyle::Generated* f = FallbackFigures(s, [flag](const TStyle::Generated& x) { return x.*flag; });
         // Without a fallback that wrote it, the value is compared with what
         // the element would get without its image.
-        const QRect before = f ? f->gen().*value : current();
+        const QRect before = f ? f->*value : current();
         if (s.gen().*value != before)
             out.push_back({prefix + name, Value::makeString(edgesText(s.gen().*value).toStdString())});
     };
@@ -472,8 +472,9 @@ void writeStyle(const TStyle& s, std::vector<Property>& out, const std::string& 
         fh = e->style()->gen().GenHeight;
     } else if (s.stateIndex() == 3) {
         // The preferred of over and down if it wrote its size, else the other.
-        const TStyle* pref = e->GetStyle(e->PreferDownStyles() ? 2 : 1);
-        const TStyle* other = e->GetStyle(e->PreferDownStyles() ? 1 : 2);
+        // A state style not made yet has the normal state's size: it wrote none.
+        const TStyle* pref = e->ExistingStyle(e->PreferDownStyles() ? 2 : 1);
+        const TStyle* other = e->ExistingStyle(e->PreferDownStyles() ? 1 : 2);
         const TStyle* base = e->style();
         auto pick = [&](int TStyle::Generated::*field) {
             const bool prefWrote = pref && pref->gen().*field != -1 && pref->gen().*field != base->gen().*field;
@@ -528,14 +529,23 @@ void TakeSnapshotOf(TPageContainer& doc, const std::function<void(stream::Object
     std::function<void(TControlBase&)> analyse = [&](TControlBase& c) {
         if (auto* e = dynamic_cast<TplCustomPanel*>(&c))
             for (int i = 0; i < 4; ++i)
-                if (TStyle* st = e->GetStyle(i)) st->backgroundImage()->EnsureAnalysed();
+                if (TStyle* st = e->ExistingStyle(i)) st->backgroundImage()->EnsureAnalysed();
         for (TControlBase* child : c.children()) analyse(*child);
     };
     analyse(doc);
     g_reasons.clear();
     std::function<void(TControlBase&)> reasons = [&](TControlBase& c) {
-        if (auto* e = asElementOf(&c))
-            if (const int r = RasterReason(*e, true)) g_reasons.emplace(e, r);
+        if (auto* e = asElementOf(&c)) {
+            const int r = RasterReason(*e, true);
+            if (r) g_reasons.emplace(e, r);
+            // The state styles written below are made: all of an element drawn
+            // as images, else those resolving other than the normal state. One
+            // left unmade is empty and resolves as the normal state: it writes
+            // nothing, and its figures are the normal state's.
+            if (e->HasStateStyles())
+                for (int i = 1; i < 4; ++i)
+                    if (!e->ExistingStyle(i) && (r || !StateResolvesAsNormal(*e, i))) e->GetStyle(i);
+        }
         for (TControlBase* child : c.children()) reasons(*child);
     };
     reasons(doc);

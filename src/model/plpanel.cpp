@@ -212,8 +212,13 @@ void TplCustomPanel::writeCustom(std::vector<stream::Property>& out, const std::
 
 void TplCustomPanel::createStateStyles() {
     InsetsChanged();
-    for (int i = 1; i < 4; ++i)
-        if (!m_styles[std::size_t(i)]) m_styles[std::size_t(i)] = std::make_unique<TStyle>(this, i);
+    m_hasStateStyles = true;
+}
+
+TStyle* TplCustomPanel::makeStateStyle(int index) const {
+    auto& slot = m_styles[std::size_t(index)];
+    slot = std::make_unique<TStyle>(const_cast<TplCustomPanel*>(this), index);
+    return slot.get();
 }
 
 void TplCustomPanel::SetStyle(int index, const TStyle* source) {
@@ -584,7 +589,7 @@ void TplCustomPanel::CSSToWinControl(ChangeSet set) {
         if (set & chZOrder) Restack();
         Repaint(set & chRepaintAll);
         for (auto& s : m_styles)
-            if (s) s->gen().GenImageName.clear();
+            if (s) s->forgetGeneratedImage();
     } catch (...) {
         m_collecting = false;
         m_collected = 0;
@@ -816,7 +821,7 @@ void TplCustomPanel::CopyStateStyle(int from, int to) {
 }
 
 void TplCustomPanel::SwapOverDown() {
-    if (!m_styles[1] || !m_styles[2]) return;
+    if (!GetStyle(1) || !GetStyle(2)) return;
     std::swap(m_styles[1], m_styles[2]);
     m_styles[1]->setStateIndex(1);
     m_styles[2]->setStateIndex(2);

@@ -88,7 +88,16 @@ public:
     void writeCustom(std::vector<stream::Property>& out, const std::string& prefix) const override;
 
     // ---- State styles
-    TStyle* GetStyle(int index) const { return m_styles[std::size_t(index)].get(); }
+    // The style of a state; a kind with mouse states makes a state's style
+    // on first use (until then it is empty), others have none (null).
+    TStyle* GetStyle(int index) const {
+        TStyle* s = m_styles[std::size_t(index)].get();
+        return s || index == 0 || !m_hasStateStyles ? s : makeStateStyle(index);
+    }
+    // The style as it stands, made or not: readers that take a missing state
+    // style of a kind with states as the empty one it would be, and make none.
+    TStyle* ExistingStyle(int index) const { return m_styles[std::size_t(index)].get(); }
+    bool HasStateStyles() const { return m_hasStateStyles; }
     void SetStyle(int index, const TStyle* source); // assigns into the slot when it exists
     TStyle* style() { return m_styles[0].get(); }
     TStyle* ActiveStyle();
@@ -427,8 +436,11 @@ private:
     void passToUsers(ChangeSet set);
     void removeUser(TplCustomPanel* u);
     void countPainted();
+    TStyle* makeStateStyle(int index) const;
 
-    std::array<std::unique_ptr<TStyle>, 4> m_styles;
+    // State styles are made on first use: most elements with states leave them empty.
+    mutable std::array<std::unique_ptr<TStyle>, 4> m_styles;
+    bool m_hasStateStyles = false;
     TplCustomPanel* m_use = nullptr;
     std::vector<TplCustomPanel*> m_usedBy, m_inlineUsedBy, m_targetedBy;
     SparseText m_pendingUse;

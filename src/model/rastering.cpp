@@ -45,7 +45,7 @@ bool semiTransparent(const TLocationImage& img, const TplCustomPanel& e) {
 bool stateHasEffects(const TplCustomPanel& e, int state) {
     int hops = 0;
     for (const TplCustomPanel* u = &e; u && hops < 1000; u = u->use(), ++hops)
-        if (const TStyle* s = u->GetStyle(state); s && s->effects()->enabled()) return true;
+        if (const TStyle* s = u->ExistingStyle(state); s && s->effects()->enabled()) return true;
     return false;
 }
 
@@ -149,9 +149,10 @@ int RasterReason(const TplCustomPanel& element, bool forGeneration) {
         if (seen) return rrEffectsBesideText;
     }
     for (int state = 0; state < 4; ++state) {
-        TStyle* s = e.GetStyle(state);
         // A state that resolves as the normal one answers as it did.
-        if (!s || (state > 0 && StateResolvesAsNormal(e, state))) continue;
+        if (state > 0 && (!e.HasStateStyles() || StateResolvesAsNormal(e, state))) continue;
+        TStyle* s = e.GetStyle(state);
+        if (!s) continue;
         EvaluationStyleScope scope(&e, s);
         if (!g_css3) {
             if (e.hasRoundedCorners()) return rrRoundedCorners;

@@ -100,8 +100,14 @@ struct Resolver {
     bool chain(const TplCustomPanel* e, int state) {
         int hops = 0;
         for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
-            const TStyle* st = u->GetStyle(state);
-            if (!st) return false; // a missing state style ends the search in that state
+            const TStyle* st = u->ExistingStyle(state);
+            if (!st) {
+                // A kind without states ends the search in that state; one
+                // whose state style is not made yet has an empty one, which
+                // passes the search on along Use.
+                if (state == 0 || !u->HasStateStyles()) return false;
+                continue;
+            }
             if (visit(*st)) return true;
             if (stop) return false;
         }
@@ -230,8 +236,11 @@ bool StateResolvesAsNormal(const TplCustomPanel& element, int stateIndex) {
     auto chainEmpty = [](const TplCustomPanel* e, int state) {
         int hops = 0;
         for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
-            const TStyle* st = u->GetStyle(state);
-            if (!st) return true;
+            const TStyle* st = u->ExistingStyle(state);
+            if (!st) {
+                if (!u->HasStateStyles()) return true;
+                continue; // not made yet: empty
+            }
             if (!st->definesNothing()) return false;
         }
         return true;

@@ -420,6 +420,10 @@ public:
         if (!m_gen) m_gen = std::make_unique<Generated>();
         return *m_gen;
     }
+    // Forgets the generated image's name, without making figures for a style that has none.
+    void forgetGeneratedImage() const {
+        if (m_gen) m_gen->GenImageName.clear();
+    }
 
     // The style reports a change set to its element.
     void report(ChangeSet set) const;

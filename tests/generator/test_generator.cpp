@@ -7,6 +7,7 @@
 #include "generator/driver.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
+#include "stream/objectstream.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -522,5 +523,70 @@ TEST(Generator, TreeReadStraightFromTheObjectsIsTheSnapshotsTree) {
         const std::unique_ptr<GenNode> a = BuildGenTree(TakeSnapshot(*viaStream));
         const std::unique_ptr<GenNode> b = treeReadStraight(*straight);
         expectSameTree(*a, *b, QString());
+    }
+}
+
+// State styles are made on first use. One left unmade must answer, write and
+// fall back exactly as the empty style it stands for: the snapshot and the
+// pages come out the same whether every state style is made or not.
+TEST(Generator, UnmadeStateStylesWriteAsEmptyOnes) {
+    const QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 500\r\n    Height = 400\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n"
+        // A solid border of no colour. Over-down falls back to over (empty:
+        // the normal state's border colours) before down, which colours its top edge.
+        "    object Fall: TplLink\r\n      Left = 0\r\n      Top = 0\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      Style.Border.Style = cbsSolid\r\n      Style.Border.Width = 1\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'Fall'\r\n      Layout = ltButton\r\n      PreferDownStyles = False\r\n      Link = 'x.html'\r\n"
+        "      StyleDown.BorderTop.Color = 255\r\n      StyleDown.Padding = 3\r\n"
+        "      StyleOverDown.BackgroundColor = 65535\r\n      StyleOverDown.Padding = 5\r\n    end\r\n"
+        // No state styles of its own: its states come along Use.
+        "    object User: TplLink\r\n      Left = 0\r\n      Top = 40\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      Use = Fall\r\n      AutoSizeXY = asNone\r\n      Text = 'User'\r\n      Anchors = [akRight, akBottom]\r\n    end\r\n"
+        // Drawn as images (rounded corners), over state empty.
+        "    object Round: TplLink\r\n      Left = 0\r\n      Top = 80\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      Style.BorderRadius.TopLeft = '6'\r\n      Style.BackgroundColor = 12632256\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'Round'\r\n      StyleDown.Color = 255\r\n    end\r\n"
+        "    object Plain: TplLink\r\n      Left = 0\r\n      Top = 120\r\n      Width = 80\r\n      Height = 24\r\n"
+        "      AutoSizeXY = asNone\r\n      Text = 'Plain'\r\n      Link = 'y.html'\r\n    end\r\n"
+        "  end\r\nend\r\n";
+    auto read = [&](TPageContainer& doc) {
+        TWarnings errors;
+        doc.loadFromBytes(text, errors);
+        ASSERT_EQ(errors.lineCount(), 0) << errors.text().toStdString();
+    };
+    TPageContainer lazy, made;
+    read(lazy);
+    read(made);
+    auto element = [](TPageContainer& doc, const char* name) {
+        return dynamic_cast<TplCustomPanel*>(doc.findComponent(QLatin1String(name)));
+    };
+    ASSERT_TRUE(element(lazy, "Plain") && element(lazy, "Plain")->HasStateStyles());
+    EXPECT_EQ(element(lazy, "Plain")->ExistingStyle(1), nullptr) << "reading made an empty state style";
+    EXPECT_NE(element(lazy, "Fall")->ExistingStyle(2), nullptr);
+    for (TControlBase* c : made.components())
+        if (TplCustomPanel* e = asElementOf(c))
+            for (int i = 1; i < 4; ++i) e->GetStyle(i);
+
+    EXPECT_EQ(stream::writeText(TakeSnapshot(lazy)), stream::writeText(TakeSnapshot(made)));
+    // Generation made only what it writes: nothing for a link whose states are all empty.
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(element(lazy, "Plain")->ExistingStyle(i), nullptr) << i;
+    EXPECT_EQ(element(lazy, "Fall")->ExistingStyle(1), nullptr) << "over resolves as the normal state";
+
+    QTemporaryDir a, b;
+    for (bool compact : {false, true}) {
+        GenerationOptions o;
+        o.compact = compact;
+        o.outputFolder = a.path();
+        ASSERT_TRUE(Generate(lazy, o).ok);
+        o.outputFolder = b.path();
+        ASSERT_TRUE(Generate(made, o).ok);
+        QStringList files;
+        // The pages, sheet, script and images; not the run's own records.
+        QDirIterator it(a.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << QDir(a.path()).relativeFilePath(it.next());
+        ASSERT_TRUE(files.contains(QStringLiteral("index.html")));
+        for (const QString& f : files) EXPECT_EQ(bytes(b.filePath(f)), bytes(a.filePath(f))) << f.toStdString();
     }
 }
