@@ -1,6 +1,6 @@
 #include "elements/labeltext.h"
+#include "platform/findtext.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -235,8 +235,7 @@ private:
         // page's business.
         TTagScan t = scanned;
         const QString trimmed = t.name.trimmed();
-        static const QRegularExpression space(QStringLiteral("\\s"));
-        const qsizetype blank = trimmed.indexOf(space);
+        const qsizetype blank = FirstBlank(trimmed);
         // The tag as written (names are lower-cased, attribute values are not).
         const QString written = t.namePos >= 0 && m_all ? m_all->mid(t.namePos, t.name.size()) : t.name;
         bool neutralLink = false;

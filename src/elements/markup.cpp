@@ -1,4 +1,5 @@
 #include "elements/markup.h"
+#include "platform/findtext.h"
 
 #include <QLatin1String>
 #include <QStringView>
@@ -255,12 +256,12 @@ bool ScanTag(const QString& text, int& cursor, TTagScan& scan) {
 
 QString BlankComments(const QString& text, QChar filler) {
     QString result = text;
-    for (qsizetype at = text.indexOf(QLatin1String("<!--")); at >= 0;) {
+    for (qsizetype at = FindText(text, QLatin1String("<!--")); at >= 0;) {
         // Searching past the opening keeps "<!-->" from closing itself.
-        const qsizetype close = text.indexOf(QLatin1String("-->"), at + 4);
+        const qsizetype close = FindText(text, QLatin1String("-->"), at + 4);
         const qsizetype end = close < 0 ? text.size() : close + 3;
         std::fill(result.begin() + at, result.begin() + end, filler);
-        at = text.indexOf(QLatin1String("<!--"), end);
+        at = FindText(text, QLatin1String("<!--"), end);
     }
     return result;
 }

@@ -7,9 +7,9 @@
 #include "generator/linkemit.h"
 #include "generator/warnings.h"
 #include "model/cssvalues.h"
+#include "platform/findtext.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -409,8 +409,7 @@ struct PageWriter {
     // text knows shows struck through in the editor: once per label and name.
     void warnUnknownTag(const GenNode& label, const QString& tagName) {
         QString name = tagName.trimmed();
-        static const QRegularExpression space(QStringLiteral("\\s"));
-        if (const qsizetype blank = name.indexOf(space); blank > 0) name = name.left(blank);
+        if (const qsizetype blank = FirstBlank(name); blank > 0) name = name.left(blank);
         while (name.endsWith(QLatin1Char('/'))) name.chop(1);
         if (name.isEmpty() || name.startsWith(QLatin1Char('!')) || IsKnownTextTag(name) || !run.warnings) return;
         const QString key = label.name + QLatin1Char('\n') + name;

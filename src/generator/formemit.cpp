@@ -263,9 +263,31 @@ QString FormButtonAttributes(const GenNode& n, const QString& tag) {
     return attr("onclick", call + QStringLiteral(";return false;"));
 }
 
+namespace {
+// Whether the body has a form control's tag: "<input", "<button", "<select"
+// or "<textarea" followed by a blank, ">" or "/".
+bool hasControlTag(QStringView body) {
+    for (qsizetype at = body.indexOf(QLatin1Char('<')); at >= 0; at = body.indexOf(QLatin1Char('<'), at + 1)) {
+        const QStringView rest = body.mid(at + 1);
+        QLatin1String name;
+        switch (rest.isEmpty() ? 0 : rest.front().unicode()) {
+        case u'i': name = QLatin1String("input"); break;
+        case u'b': name = QLatin1String("button"); break;
+        case u's': name = QLatin1String("select"); break;
+        case u't': name = QLatin1String("textarea"); break;
+        default: continue;
+        }
+        if (rest.size() > name.size() && rest.startsWith(name)) {
+            const QChar after = rest[name.size()];
+            if (after == QLatin1Char(' ') || after == QLatin1Char('>') || after == QLatin1Char('/')) return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 QStringList FormControlRules(const QString& body, const QString& sp) {
-    static const QRegularExpression control(QStringLiteral("<(input|button|select|textarea)[ >/]"));
-    if (!body.contains(control)) return {};
+    if (!hasControlTag(body)) return {};
     QStringList rules;
     // Buttons keep their text on one line, as the editor lays them out.
     if (body.contains(QLatin1String("<button"))) rules << QStringLiteral("button") + sp + QStringLiteral("{white-space:nowrap}");

@@ -1,4 +1,5 @@
 #include "generator/gentree.h"
+#include "platform/findtext.h"
 #include "elements/readingorder.h"
 
 #include "generator/formemit.h"
@@ -164,7 +165,7 @@ const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noA
     for (const GenNode* u = this; u && hops < 1000; u = u->useNode, ++hops) {
         if (u->className != className) continue;
         source = u;
-        if (u->prop(property).contains(noAuto)) break;
+        if (const QString* v = u->props.find(property); v && ContainsText(*v, noAuto)) break;
     }
     return *source;
 }
@@ -315,19 +316,23 @@ std::unique_ptr<GenNode> makeNode(const TControlBase& c, GenNode* parent, QHash<
 }
 
 void box(GenNode& n) {
-    const QString auto_ = n.has(QStringLiteral("RealAutoSizeXY")) ? n.prop(QStringLiteral("RealAutoSizeXY"))
-                                                                   : n.prop(QStringLiteral("AutoSizeXY"));
+    // Each property is looked up once: a lookup is a search of the node's names.
+    static const QString none;
+    auto find = [&](const QString& key) { return n.props.find(key); };
+    auto number = [](const QString* v) { return v ? v->toInt() : 0; };
+    const QString* autoSize = find(QStringLiteral("RealAutoSizeXY"));
+    if (!autoSize) autoSize = find(QStringLiteral("AutoSizeXY"));
+    const QString& auto_ = autoSize ? *autoSize : none;
     n.autoWidth = auto_ == QLatin1String("asX") || auto_ == QLatin1String("asXY");
     n.autoHeight = auto_ == QLatin1String("asY") || auto_ == QLatin1String("asXY");
-    const QString al = n.prop(QStringLiteral("Align"));
-    n.align = al.startsWith(QLatin1String("al")) ? al.mid(2).toLower() : QString();
+    const QString* al = find(QStringLiteral("Align"));
+    n.align = al && al->startsWith(QLatin1String("al")) ? al->mid(2).toLower() : QString();
     if (n.align == QLatin1String("none") || n.align == QLatin1String("custom")) n.align.clear();
-    if (n.has(QStringLiteral("Anchors"))) {
-        const QString a = n.prop(QStringLiteral("Anchors"));
-        n.aLeft = a.contains(QLatin1String("akLeft"));
-        n.aTop = a.contains(QLatin1String("akTop"));
-        n.aRight = a.contains(QLatin1String("akRight"));
-        n.aBottom = a.contains(QLatin1String("akBottom"));
+    if (const QString* a = find(QStringLiteral("Anchors"))) {
+        n.aLeft = ContainsText(*a, QLatin1String("akLeft"));
+        n.aTop = ContainsText(*a, QLatin1String("akTop"));
+        n.aRight = ContainsText(*a, QLatin1String("akRight"));
+        n.aBottom = ContainsText(*a, QLatin1String("akBottom"));
     }
     if (!n.align.isEmpty()) {
         const QString& a = n.align;
@@ -336,34 +341,35 @@ void box(GenNode& n) {
         n.aTop = a != QLatin1String("bottom");
         n.aBottom = a != QLatin1String("top");
     }
-    if (n.has(QStringLiteral("img"))) {
+    if (find(QStringLiteral("img"))) {
         // An image keeps its picture's size: it cannot stretch both ways.
         if (n.aLeft && n.aRight) n.aRight = false;
         if (n.aTop && n.aBottom) n.aBottom = false;
     }
-    n.clientLeft = n.prop(QStringLiteral("ClientLeft")).toInt();
-    n.clientTop = n.prop(QStringLiteral("ClientTop")).toInt();
-    n.clientRight = n.prop(QStringLiteral("ClientRight")).toInt();
-    n.clientBottom = n.prop(QStringLiteral("ClientBottom")).toInt();
+    n.clientLeft = number(find(QStringLiteral("ClientLeft")));
+    n.clientTop = number(find(QStringLiteral("ClientTop")));
+    n.clientRight = number(find(QStringLiteral("ClientRight")));
+    n.clientBottom = number(find(QStringLiteral("ClientBottom")));
     const GenNode* p = n.layoutParent();
     const int pw = p ? p->width : 0, ph = p ? p->height : 0;
-    n.width = n.prop(QStringLiteral("Width")).toInt();
-    n.height = n.prop(QStringLiteral("Height")).toInt();
-    n.left = n.prop(QStringLiteral("Left")).toInt();
-    n.top = n.prop(QStringLiteral("Top")).toInt();
-    const bool hasR = n.has(QStringLiteral("Right")), hasB = n.has(QStringLiteral("Bottom"));
-    const int r = n.prop(QStringLiteral("Right")).toInt(), b = n.prop(QStringLiteral("Bottom")).toInt();
-    if (!n.has(QStringLiteral("Width")) && n.has(QStringLiteral("Left")) && hasR) n.width = pw - n.left - r;
-    if (!n.has(QStringLiteral("Left")) && hasR) n.left = pw - r - n.width;
-    if (!n.has(QStringLiteral("Height")) && n.has(QStringLiteral("Top")) && hasB) n.height = ph - n.top - b;
-    if (!n.has(QStringLiteral("Top")) && hasB) n.top = ph - b - n.height;
+    const QString *width = find(QStringLiteral("Width")), *height = find(QStringLiteral("Height"));
+    const QString *left = find(QStringLiteral("Left")), *top = find(QStringLiteral("Top"));
+    const QString *right = find(QStringLiteral("Right")), *bottom = find(QStringLiteral("Bottom"));
+    n.width = number(width);
+    n.height = number(height);
+    n.left = number(left);
+    n.top = number(top);
+    const int r = number(right), b = number(bottom);
+    if (!width && left && right) n.width = pw - n.left - r;
+    if (!left && right) n.left = pw - r - n.width;
+    if (!height && top && bottom) n.height = ph - n.top - b;
+    if (!top && bottom) n.top = ph - b - n.height;
     // The image has the size it was drawn at; only a menu keeps growing with its items.
-    if (n.has(QStringLiteral("Style.Rastering")) || n.has(QStringLiteral("Style.BGRastering"))) {
+    if (find(QStringLiteral("Style.Rastering")) || find(QStringLiteral("Style.BGRastering"))) {
         n.autoWidth = false;
         if (n.className != QLatin1String("TplMenu")) n.autoHeight = false;
-    } else if (n.has(QStringLiteral("Style.NewPadding"))) {
-        n.kindStyle += QStringLiteral("margin:0px; border:0px; padding:") + n.prop(QStringLiteral("Style.NewPadding")) +
-                       QLatin1Char(';');
+    } else if (const QString* padding = find(QStringLiteral("Style.NewPadding"))) {
+        n.kindStyle += QStringLiteral("margin:0px; border:0px; padding:") + *padding + QLatin1Char(';');
     }
 }
 

@@ -1,4 +1,5 @@
 #include "generator/htmltext.h"
+#include "platform/findtext.h"
 
 #include "elements/markup.h"
 #include "model/cssvalues.h"
@@ -13,17 +14,17 @@ namespace {
 
 // Applies `f` to the text outside server code, which is copied unchanged.
 QString outsideServerCode(const QString& s, const std::function<QString(const QString&)>& f) {
-    if (!s.contains(QLatin1String("<?"))) return f(s);
+    if (!ContainsText(s, QLatin1String("<?"))) return f(s);
     QString out;
     qsizetype at = 0;
     while (at < s.size()) {
-        const qsizetype open = s.indexOf(QLatin1String("<?"), at);
+        const qsizetype open = FindText(s, QLatin1String("<?"), at);
         if (open < 0) {
             out += f(s.mid(at));
             break;
         }
         out += f(s.mid(at, open - at));
-        const qsizetype close = s.indexOf(QLatin1String("?>"), open + 2);
+        const qsizetype close = FindText(s, QLatin1String("?>"), open + 2);
         const qsizetype end = close < 0 ? s.size() : close + 2;
         out += s.mid(open, end - open);
         at = end;

@@ -1,4 +1,5 @@
 #include "generator/linkemit.h"
+#include "platform/findtext.h"
 
 #include "generator/htmltext.h"
 
@@ -15,7 +16,8 @@ QString attr(const char* name, const QString& value) {
 QString quoted(const QString& plain) { return QLatin1Char('\'') + ScriptString(plain) + QLatin1Char('\''); }
 
 bool hasOption(const GenNode& n, const char* option) {
-    return n.prop(QStringLiteral("Options")).contains(QLatin1String(option));
+    const QString* options = n.props.find(QStringLiteral("Options"));
+    return options && ContainsText(*options, QLatin1String(option));
 }
 
 QString layoutOf(const GenNode& n) {

@@ -1,4 +1,5 @@
 #include "generator/snapshot.h"
+#include "platform/findtext.h"
 
 #include "documents/pagecontainer.h"
 #include "elements/htmlrout.h"
@@ -75,12 +76,12 @@ bool containsServerCode(const TControlBase& c, const TplPage& tested) {
                 if (p == page) holdsTested = true;
             if (!holdsTested) return false;
         }
-        if ((page->htmlTop() + page->htmlHead() + page->htmlBody()).contains(QLatin1String("<?"))) return true;
+        if (ContainsText(page->htmlTop() + page->htmlHead() + page->htmlBody(), QLatin1String("<?"))) return true;
     } else if (auto* e = dynamic_cast<const TplCustomPanel*>(&c)) {
         // Label text, a link's text and address, raw HTML.
         QString text;
         e->GetWideText(text);
-        if (text.contains(QLatin1String("<?"))) return true;
+        if (ContainsText(text, QLatin1String("<?"))) return true;
     }
     for (const TControlBase* child : c.children())
         if (containsServerCode(*child, tested)) return true;

@@ -8,6 +8,7 @@
 #include "elements/pledit.h"
 #include "elements/plselect.h"
 #include "generator/driver.h"
+#include "generator/formemit.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
 #include "generator/warnings.h"
@@ -160,4 +161,27 @@ TEST_F(FormEmit, OleIsAPlainBoxWithoutTheAuthorsPath) {
     EXPECT_TRUE(page.contains("<div id=\"Sheet\""));
     EXPECT_FALSE(page.contains("<embed"));
     EXPECT_FALSE(page.contains("file:///"));
+}
+
+// Form control rules come with a control's tag and only then: "<input",
+// "<button", "<select" or "<textarea" followed by a blank, ">" or "/".
+TEST(FormRules, ControlRulesFollowAControlTag) {
+    const struct {
+        const char* body;
+        bool rules;
+    } cases[] = {
+        {"<input type=\"text\"/>", true},
+        {"<p><button>Go</button></p>", true},
+        {"<select/>", true},
+        {"x<textarea>y</textarea>", true},
+        {"<b>input</b> <inputs> <button-like> <Select >", false},
+        {"<texta", false},
+        {"<", false},
+        {"", false},
+        {"<div>a &lt;input b</div>", false},
+        {"<<input>", true},
+        {"<input", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!FormControlRules(QString::fromLatin1(c.body), QString()).isEmpty(), c.rules) << c.body;
 }
