@@ -1,4 +1,5 @@
 #include "generator/driver.h"
+#include "raster/pixels.h"
 #include "platform/savefile.h"
 
 #include "documents/pagecontainer.h"
@@ -31,12 +32,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace pl {
 
 std::uint32_t Crc32(const QByteArray& data, std::uint32_t previous) {
-    return std::uint32_t(crc32(previous, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+    return raster::Crc32(previous, data.constData(), std::size_t(data.size()));
 }
 
 QByteArray OneByOneGif() {

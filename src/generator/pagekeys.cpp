@@ -1,11 +1,11 @@
 #include "generator/pagekeys.h"
+#include "raster/pixels.h"
 
 #include "elements/markup.h"
 
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
 
 namespace pl {
 
@@ -33,7 +33,7 @@ private:
         if (m_used + n > sizeof m_buffer) {
             flush();
             if (n > sizeof m_buffer / 2) {
-                m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(n));
+                m_crc = raster::Crc32(m_crc, data, n);
                 return;
             }
         }
@@ -41,16 +41,16 @@ private:
         m_used += n;
     }
     void flush() {
-        if (m_used) m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(m_buffer), uInt(m_used));
+        if (m_used) m_crc = raster::Crc32(m_crc, m_buffer, m_used);
         m_used = 0;
     }
-    uLong m_crc = crc32(0, nullptr, 0);
+    std::uint32_t m_crc = 0;
     std::size_t m_used = 0;
     char m_buffer[2048];
 };
 
 std::uint32_t crcOf(const std::vector<std::uint32_t>& parts) {
-    return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(parts.data()), uInt(parts.size() * sizeof(std::uint32_t))));
+    return raster::Crc32(0, parts.data(), parts.size() * sizeof(std::uint32_t));
 }
 
 // The outline: names, kinds, files and the flags that decide which file a

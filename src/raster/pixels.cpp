@@ -8,6 +8,11 @@
 #include <vector>
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PL_FOLDED_CRC 1
+#endif
+
 namespace pl::raster {
 
 namespace {
@@ -141,8 +146,77 @@ QSize TrimmedSize(const QImage& layer) {
     return QSize(right + 1, bottom + 1);
 }
 
+#ifdef PL_FOLDED_CRC
+namespace {
+
+#define PL_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+PL_CLMUL inline __m128i load(const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// One lane folded forward over 128 bits (or 512 with k1k2) and the next block added.
+PL_CLMUL inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+// CRC-32 (the reflected polynomial 0xEDB88320) of whole 16-byte blocks, at
+// least four, by carry-less multiplication: four lanes folded 64 bytes at a
+// time, folded into one, reduced to 32 bits by Barrett reduction. `crc` and
+// the result are the register as it stands, without zlib's inversions.
+PL_CLMUL std::uint32_t foldedCrc(const unsigned char* p, std::size_t len,
+                                std::uint32_t crc) {
+    alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(crc)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    p += 64;
+    len -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    for (; len >= 64; p += 64, len -= 64) {
+        x1 = fold(x1, k, load(p));
+        x2 = fold(x2, k, load(p + 16));
+        x3 = fold(x3, k, load(p + 32));
+        x4 = fold(x4, k, load(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = fold(x1, k, x2);
+    x1 = fold(x1, k, x3);
+    x1 = fold(x1, k, x4);
+    for (; len >= 16; p += 16, len -= 16) x1 = fold(x1, k, load(p));
+    // 128 bits to 64.
+    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k, 0x10));
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), k, 0x00), _mm_srli_si128(x, 4));
+    // Barrett reduction to 32 bits.
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, low32), k, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), k, 0x00);
+    return std::uint32_t(_mm_extract_epi32(_mm_xor_si128(x, t), 1));
+}
+
+bool canFoldCrc() {
+    static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return yes;
+}
+
+} // namespace
+#endif
+
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const Bytef*>(data);
+#ifdef PL_FOLDED_CRC
+    // Pages and keys run to kilobytes: the folded form takes the whole
+    // 16-byte blocks in a small part of zlib's time, zlib the rest.
+    if (size >= 64 && canFoldCrc()) {
+        const std::size_t blocks = size & ~std::size_t(15);
+        crc = ~foldedCrc(bytes, blocks, ~crc);
+        bytes += blocks;
+        size -= blocks;
+        if (size == 0) return crc;
+    }
+#endif
     // zlib takes the length as uInt; feed larger blocks in pieces.
     constexpr std::size_t chunk = std::numeric_limits<uInt>::max() / 2;
     do {

@@ -47,7 +47,8 @@ QImage OverOpaque(const QImage& layer, std::uint32_t rgb);
 // bottom whose pixels all have alpha 0 (0 x 0 when nothing is left).
 QSize TrimmedSize(const QImage& layer);
 
-// CRC-32 as zlib computes it, chained from `crc` (start with 0).
+// CRC-32 as zlib computes it, chained from `crc` (start with 0); carry-less
+// multiplication takes the bulk where the processor has it.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);
 
 // The content CRC of a generated image: the CRC-32 of `extension` (".gif"),

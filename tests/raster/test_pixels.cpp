@@ -173,6 +173,34 @@ TEST(PixelsCrc, Crc32IsZlibsAndChains) {
     EXPECT_EQ(Crc32(first, text.constData() + 4, 5), 0xCBF43926u);
 }
 
+// Longer inputs take the folded path for their whole 16-byte blocks: every
+// length around the block and lane sizes, from any start, and split anywhere,
+// must give zlib's value.
+TEST(PixelsCrc, LongInputsGiveZlibsValue) {
+    std::vector<unsigned char> data(4096 + 37);
+    std::uint32_t seed = 12345;
+    for (unsigned char& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    auto zlib = [&](std::uint32_t crc, std::size_t from, std::size_t n) {
+        return std::uint32_t(crc32(uLong(crc), data.data() + from, uInt(n)));
+    };
+    for (std::size_t n : {63, 64, 65, 79, 80, 127, 128, 129, 143, 191, 192, 200, 255, 256, 1000, 4096, 4133})
+        for (std::size_t from : {0, 1, 7})
+            for (std::uint32_t start : {0u, 0xCBF43926u, 0xFFFFFFFFu}) {
+                if (from + n > data.size()) continue;
+                EXPECT_EQ(Crc32(start, data.data() + from, n), zlib(start, from, n)) << n << " from " << from << " start " << start;
+            }
+    for (std::size_t cut : {0, 5, 64, 100, 2000, 4133}) {
+        const std::uint32_t first = Crc32(0, data.data(), cut);
+        EXPECT_EQ(Crc32(first, data.data() + cut, data.size() - cut), zlib(0, 0, data.size())) << cut;
+    }
+    const std::vector<unsigned char> zeros(300, 0), ones(300, 0xFF);
+    EXPECT_EQ(Crc32(0, zeros.data(), zeros.size()), std::uint32_t(crc32(0, zeros.data(), uInt(zeros.size()))));
+    EXPECT_EQ(Crc32(0, ones.data(), ones.size()), std::uint32_t(crc32(0, ones.data(), uInt(ones.size()))));
+}
+
 TEST(PixelsCrc, ImageCrcHashesExtensionWidthAndRows) {
     QImage image(3, 2, QImage::Format_ARGB32);
     const QRgb px[2][3] = {{0x11223344u, 0x80FF0000u, 0x00000000u}, {0xFF010203u, 0x7F0A0B0Cu, 0x12345678u}};
