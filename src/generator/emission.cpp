@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 namespace pl {
@@ -55,94 +56,129 @@ QString length(const QString& v) {
     return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
 }
 
+// The properties a state's rules are made of, by their names after the
+// state's prefix ("Style.", "StyleOver." ...).
+enum StateSlot : int {
+    sBackgroundColor, sBackgroundImageUrl, sBackgroundPosition, sBackgroundRepeat, sBackgroundAttachment,
+    sBorderEdges, // five edges (all, left, right, bottom, top) of width, colour and style
+    sBorderColors = sBorderEdges + 15, sColor, sDirection, sFontFamily, sFontSize, sFontStyle, sFontVariant,
+    sFontWeight, sLetterSpacing, sLineHeight, sListStyleType,
+    sMargins,                 // all, left, right, top, bottom
+    sPaddings = sMargins + 5, // the same
+    sTextAlign = sPaddings + 5, sTextDecoration, sTextIndent, sVerticalAlign, sWordSpacing, sTextTransform,
+    sWhiteSpace, sCursor, sDisplay, sVisibility, sZIndex, sUndefFilter, sOther, sSlotCount
+};
+
+const std::unordered_map<std::u16string_view, int>& stateSlots() {
+    static const std::unordered_map<std::u16string_view, int> table = [] {
+        std::unordered_map<std::u16string_view, int> m;
+        const std::pair<const char16_t*, int> named[] = {
+            {u"BackgroundColor", sBackgroundColor}, {u"BackgroundImageUrl", sBackgroundImageUrl},
+            {u"BackgroundPosition", sBackgroundPosition}, {u"BackgroundRepeat", sBackgroundRepeat},
+            {u"BackgroundAttachment", sBackgroundAttachment},
+            {u"Border.Width", sBorderEdges + 0}, {u"Border.Color", sBorderEdges + 1}, {u"Border.Style", sBorderEdges + 2},
+            {u"BorderLeft.Width", sBorderEdges + 3}, {u"BorderLeft.Color", sBorderEdges + 4}, {u"BorderLeft.Style", sBorderEdges + 5},
+            {u"BorderRight.Width", sBorderEdges + 6}, {u"BorderRight.Color", sBorderEdges + 7}, {u"BorderRight.Style", sBorderEdges + 8},
+            {u"BorderBottom.Width", sBorderEdges + 9}, {u"BorderBottom.Color", sBorderEdges + 10}, {u"BorderBottom.Style", sBorderEdges + 11},
+            {u"BorderTop.Width", sBorderEdges + 12}, {u"BorderTop.Color", sBorderEdges + 13}, {u"BorderTop.Style", sBorderEdges + 14},
+            {u"BorderColors", sBorderColors}, {u"Color", sColor}, {u"Direction", sDirection}, {u"FontFamily", sFontFamily},
+            {u"FontSize", sFontSize}, {u"FontStyle", sFontStyle}, {u"FontVariant", sFontVariant}, {u"FontWeight", sFontWeight},
+            {u"LetterSpacing", sLetterSpacing}, {u"LineHeight", sLineHeight}, {u"ListStyleType", sListStyleType},
+            {u"Margin", sMargins + 0}, {u"MarginLeft", sMargins + 1}, {u"MarginRight", sMargins + 2},
+            {u"MarginTop", sMargins + 3}, {u"MarginBottom", sMargins + 4},
+            {u"Padding", sPaddings + 0}, {u"PaddingLeft", sPaddings + 1}, {u"PaddingRight", sPaddings + 2},
+            {u"PaddingTop", sPaddings + 3}, {u"PaddingBottom", sPaddings + 4},
+            {u"TextAlign", sTextAlign}, {u"TextDecoration", sTextDecoration}, {u"TextIndent", sTextIndent},
+            {u"VerticalAlign", sVerticalAlign}, {u"WordSpacing", sWordSpacing}, {u"TextTransform", sTextTransform},
+            {u"WhiteSpace", sWhiteSpace}, {u"Cursor", sCursor}, {u"Display", sDisplay}, {u"Visibility", sVisibility},
+            {u"ZIndex", sZIndex}, {u"UndefFilter", sUndefFilter}, {u"Other", sOther}};
+        for (const auto& [name, slot] : named) m.emplace(name, slot);
+        return m;
+    }();
+    return table;
+}
+
 QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     QStringList d;
-    // The state's properties are one run of the sorted map: found once, the
-    // lookups below search only them (most states have none).
+    // The state's properties are one run of the sorted map: each goes to its
+    // slot once, and the rules below read the slots (most states have none).
     const QString prefix = P + QLatin1Char('.');
-    std::vector<std::pair<QStringView, const QString*>> own;
-    for (auto it = n.props.lowerBound(prefix); it != n.props.cend() && it.key().startsWith(prefix); ++it)
-        own.emplace_back(QStringView(it.key()).mid(prefix.size()), &it.value());
-    auto find = [&](const auto& name) -> const QString* {
-        for (const auto& [key, value] : own)
-            if (key == name) return value;
-        return nullptr;
-    };
-    auto p = [&](const char* name) {
-        const QString* v = find(QLatin1String(name));
-        return v ? *v : QString();
-    };
-    auto has = [&](const char* name) { return find(QLatin1String(name)) != nullptr; };
+    std::array<const QString*, sSlotCount> v{};
+    bool any = false;
+    const auto& table = stateSlots();
+    for (auto it = n.props.lowerBound(prefix); it != n.props.cend() && it.key().startsWith(prefix); ++it) {
+        any = true;
+        const QStringView name = QStringView(it.key()).mid(prefix.size());
+        const auto slot = table.find(std::u16string_view(name.utf16(), std::size_t(name.size())));
+        if (slot != table.end()) v[std::size_t(slot->second)] = &it.value();
+    }
     auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
     if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
         QString initial = PlainText(n.prop(QStringLiteral("InitialProps")));
         if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
         d << initial;
     }
-    if (own.empty()) return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';'); // most states
+    if (!any) return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';'); // most states
+    // A slot's rule with its value as it is, or passed through `f`.
+    auto as = [&](int slot, const char* css, auto f) {
+        if (const QString* x = v[std::size_t(slot)]) add(QLatin1String(css), f(*x));
+    };
+    auto same = [](const QString& x) { return x; };
     if (!rastered) {
-        if (has("BackgroundColor")) add(QStringLiteral("background-color"), p("BackgroundColor"));
-        if (has("BackgroundImageUrl")) add(QStringLiteral("background-image"), CssUrl(PlainText(p("BackgroundImageUrl"))));
-        if (has("BackgroundPosition")) add(QStringLiteral("background-position"), p("BackgroundPosition"));
-        if (has("BackgroundRepeat")) add(QStringLiteral("background-repeat"), keyword(p("BackgroundRepeat")));
-        if (has("BackgroundAttachment")) add(QStringLiteral("background-attachment"), keyword(p("BackgroundAttachment")));
-        static const char* edges[][2] = {{"Border", "border"}, {"BorderLeft", "border-left"}, {"BorderRight", "border-right"},
-                                         {"BorderBottom", "border-bottom"}, {"BorderTop", "border-top"}};
-        for (auto& e : edges) {
-            if (own.empty()) break;
-            const QString base = QLatin1String(e[0]) + QLatin1Char('.');
-            const QString* w = find(QString(base + QLatin1String("Width")));
-            const QString* c = find(QString(base + QLatin1String("Color")));
-            const QString* s = find(QString(base + QLatin1String("Style")));
-            const QString css = QLatin1String(e[1]);
-            if (w && c && s)
-                add(css, *w + QStringLiteral("px ") + *c + QLatin1Char(' ') + keyword(*s));
+        as(sBackgroundColor, "background-color", same);
+        as(sBackgroundImageUrl, "background-image", [](const QString& x) { return CssUrl(PlainText(x)); });
+        as(sBackgroundPosition, "background-position", same);
+        as(sBackgroundRepeat, "background-repeat", keyword);
+        as(sBackgroundAttachment, "background-attachment", keyword);
+        static const char* edges[] = {"border", "border-left", "border-right", "border-bottom", "border-top"};
+        for (int e = 0; e < 5; ++e) {
+            const QString* w = v[std::size_t(sBorderEdges + 3 * e)];
+            const QString* c = v[std::size_t(sBorderEdges + 3 * e + 1)];
+            const QString* st = v[std::size_t(sBorderEdges + 3 * e + 2)];
+            const QString css = QLatin1String(edges[e]);
+            if (w && c && st)
+                add(css, *w + QStringLiteral("px ") + *c + QLatin1Char(' ') + keyword(*st));
             else {
                 if (w) add(css + QStringLiteral("-width"), *w + QStringLiteral("px"));
                 if (c) add(css + QStringLiteral("-color"), *c);
-                if (s) add(css + QStringLiteral("-style"), keyword(*s));
+                if (st) add(css + QStringLiteral("-style"), keyword(*st));
             }
         }
-        if (has("BorderColors")) add(QStringLiteral("border-color"), p("BorderColors"));
-        if (has("Color")) add(QStringLiteral("color"), p("Color"));
-        if (has("Direction")) add(QStringLiteral("direction"), keyword(p("Direction")));
-        if (has("FontFamily")) add(QStringLiteral("font-family"), CssFontFamilies(PlainText(p("FontFamily")), true));
-        if (has("FontSize")) add(QStringLiteral("font-size"), length(p("FontSize")));
-        if (has("FontStyle")) add(QStringLiteral("font-style"), keyword(p("FontStyle")));
-        if (has("FontVariant")) add(QStringLiteral("font-variant"), keyword(p("FontVariant")));
-        if (has("FontWeight")) add(QStringLiteral("font-weight"), keyword(p("FontWeight")));
-        if (has("LetterSpacing")) add(QStringLiteral("letter-spacing"), length(p("LetterSpacing")));
-        if (has("LineHeight")) add(QStringLiteral("line-height"), length(p("LineHeight")));
-        if (has("ListStyleType")) add(QStringLiteral("list-style-type"), keyword(p("ListStyleType")));
-        static const char* margins[][2] = {{"Margin", "margin"}, {"MarginLeft", "margin-left"}, {"MarginRight", "margin-right"},
-                                           {"MarginTop", "margin-top"}, {"MarginBottom", "margin-bottom"}};
-        for (auto& m : margins)
-            if (has(m[0])) add(QLatin1String(m[1]), length(p(m[0])));
-        static const char* paddings[][2] = {{"Padding", "padding"}, {"PaddingLeft", "padding-left"}, {"PaddingRight", "padding-right"},
-                                            {"PaddingTop", "padding-top"}, {"PaddingBottom", "padding-bottom"}};
-        for (auto& m : paddings)
-            if (has(m[0])) add(QLatin1String(m[1]), p(m[0]) + QStringLiteral("px"));
-        if (has("TextAlign")) add(QStringLiteral("text-align"), keyword(p("TextAlign")));
-        if (has("TextDecoration")) {
+        as(sBorderColors, "border-color", same);
+        as(sColor, "color", same);
+        as(sDirection, "direction", keyword);
+        as(sFontFamily, "font-family", [](const QString& x) { return CssFontFamilies(PlainText(x), true); });
+        as(sFontSize, "font-size", length);
+        as(sFontStyle, "font-style", keyword);
+        as(sFontVariant, "font-variant", keyword);
+        as(sFontWeight, "font-weight", keyword);
+        as(sLetterSpacing, "letter-spacing", length);
+        as(sLineHeight, "line-height", length);
+        as(sListStyleType, "list-style-type", keyword);
+        static const char* margins[] = {"margin", "margin-left", "margin-right", "margin-top", "margin-bottom"};
+        for (int m = 0; m < 5; ++m) as(sMargins + m, margins[m], length);
+        static const char* paddings[] = {"padding", "padding-left", "padding-right", "padding-top", "padding-bottom"};
+        for (int m = 0; m < 5; ++m) as(sPaddings + m, paddings[m], [](const QString& x) { return x + QStringLiteral("px"); });
+        as(sTextAlign, "text-align", keyword);
+        as(sTextDecoration, "text-decoration", [](const QString& set) {
             QStringList names;
-            const QString set = p("TextDecoration");
             for (auto [m, css] : {std::pair{"ctdNone", "none"}, {"ctdUnderline", "underline"}, {"ctdOverline", "overline"},
                                   {"ctdLineThrough", "line-through"}, {"ctdBlink", "blink"}})
                 if (set.contains(QLatin1String(m))) names << QLatin1String(css);
-            add(QStringLiteral("text-decoration"), names.join(QLatin1Char(' ')));
-        }
-        if (has("TextIndent")) add(QStringLiteral("text-indent"), length(p("TextIndent")));
-        if (has("VerticalAlign")) add(QStringLiteral("vertical-align"), length(p("VerticalAlign")));
-        if (has("WordSpacing")) add(QStringLiteral("word-spacing"), length(p("WordSpacing")));
-        if (has("TextTransform")) add(QStringLiteral("text-transform"), keyword(p("TextTransform")));
-        if (has("WhiteSpace")) add(QStringLiteral("white-space"), keyword(p("WhiteSpace")));
-        if (has("Cursor")) add(QStringLiteral("cursor"), p("Cursor"));
-        if (has("Display")) add(QStringLiteral("display"), keyword(p("Display")));
-        if (has("Visibility")) add(QStringLiteral("visibility"), keyword(p("Visibility")));
-        if (has("ZIndex")) add(QStringLiteral("z-index"), p("ZIndex"));
+            return names.join(QLatin1Char(' '));
+        });
+        as(sTextIndent, "text-indent", length);
+        as(sVerticalAlign, "vertical-align", length);
+        as(sWordSpacing, "word-spacing", length);
+        as(sTextTransform, "text-transform", keyword);
+        as(sWhiteSpace, "white-space", keyword);
+        as(sCursor, "cursor", same);
+        as(sDisplay, "display", keyword);
+        as(sVisibility, "visibility", keyword);
+        as(sZIndex, "z-index", same);
     }
-    if (has("UndefFilter")) add(QStringLiteral("filter"), QStringLiteral("none"));
-    if (has("Other")) d << p("Other");
+    if (v[sUndefFilter]) add(QStringLiteral("filter"), QStringLiteral("none"));
+    if (v[sOther]) d << *v[sOther];
     return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
