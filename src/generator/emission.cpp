@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -112,7 +113,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         const auto slot = table.find(std::u16string_view(name.utf16(), std::size_t(name.size())));
         if (slot != table.end()) v[std::size_t(slot->second)] = &it.value();
     }
-    auto add = [&](const QString& name, const QString& value) { d << name + QLatin1Char(':') + value; };
+    auto add = [&](const QString& name, const QString& value) { d << QString(name % QLatin1Char(':') % value); };
     if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
         QString initial = PlainText(n.prop(QStringLiteral("InitialProps")));
         if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
@@ -542,7 +543,7 @@ struct PageWriter {
         const QString nl = run.compact ? QString() : QStringLiteral("\n");
         if (n.className == QLatin1String("TplDirectHTML") && n.is(QStringLiteral("GenerateContainer"), QStringLiteral("False"))) {
             // The HTML stands in place of the element.
-            out += indent + textContent(n) + nl;
+            out += indent % textContent(n) % nl;
             return;
         }
         if (n.name.isEmpty() || n.className == QLatin1String("TplPageControl")) {
@@ -677,32 +678,31 @@ struct PageWriter {
         const bool down = downs.contains(&n);
         if (menu) attrs += menuAttributes(n);
         if (!b.isEmpty())
-            attrs += QStringLiteral(" class=\"") + b + QStringLiteral("_nm") +
-                     (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) + QLatin1Char('"');
+            attrs += QStringLiteral(" class=\"") % b % QStringLiteral("_nm") %
+                     (down ? QLatin1Char(' ') + b + QStringLiteral("_dn") : QString()) % QLatin1Char('"');
         if (down) attrs += QStringLiteral(" down=\"true\"");
-        if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") + b + QLatin1Char('"');
+        if (link && !b.isEmpty()) attrs += QStringLiteral(" cbase=\"") % b % QLatin1Char('"');
         if (link && tag == QLatin1String("input")) attrs += QStringLiteral(" value=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Text")))) + QLatin1Char('"');
         if (!isBody && n.is(QStringLiteral("Enabled"), QStringLiteral("False")) && takesDisabled(tag))
             attrs += QStringLiteral(" disabled=\"disabled\"");
         if (n.has(QStringLiteral("Tooltip"))) attrs += QStringLiteral(" title=\"") + AttributeValue(PlainText(n.prop(QStringLiteral("Tooltip")))) + QLatin1Char('"');
-        if (!IdOnInnerInput(n)) attrs += QStringLiteral(" id=\"") + n.name + QLatin1Char('"');
+        if (!IdOnInnerInput(n)) attrs += QStringLiteral(" id=\"") % n.name % QLatin1Char('"');
         attrs += n.attrs;
         attrs += fileAttrs;
         if (tag == QLatin1String("bgsound") || tag == QLatin1String("script")) styleText.clear();
         if (!styleText.isEmpty()) {
             QString s = dropLastSemicolon(styleText, run.compact);
             s.replace(QLatin1Char('"'), QLatin1Char('\''));
-            attrs += QStringLiteral(" style=\"") + s + QLatin1Char('"');
+            attrs += QStringLiteral(" style=\"") % s % QLatin1Char('"');
         }
         if (tag == QLatin1String("input") || tag == QLatin1String("img")) {
-            out += indent + QLatin1Char('<') + tag + attrs + QStringLiteral("/>") + nl;
+            out += indent % QLatin1Char('<') % tag % attrs % QStringLiteral("/>") % nl;
             return;
         }
         // Void tags take no end tag: what would lie inside follows them, as the
         // browser places it anyway.
         const bool endless = voidTag(tag);
-        out +=
-            indent + QLatin1Char('<') + tag + attrs + (endless ? QStringLiteral("/>") : QStringLiteral(">"));
+        out += indent % QLatin1Char('<') % tag % attrs % (endless ? QStringLiteral("/>") : QStringLiteral(">"));
         if (isBody) out += QStringLiteral("%BODYSTART%");
         out += fillBoxes(n);
         out += minWidthHolder;
@@ -720,7 +720,7 @@ struct PageWriter {
             out += indent;
         out += textContent(n);
         if (!endless)
-            out += QStringLiteral("</") + tag + QLatin1Char('>') + nl;
+            out += QStringLiteral("</") % tag % QLatin1Char('>') % nl;
         else if (!inner)
             out += nl;
     }

@@ -5,6 +5,7 @@
 #include "model/cssvalues.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QStringList>
 #include <functional>
 
@@ -40,6 +41,13 @@ QString PlainText(const QString& htmlText) {
 }
 
 QString AttributeValue(const QString& plain) {
+    // Most values (names, addresses, numbers) need nothing escaped: they
+    // stand as they are, and without a "<" they hold no server code either.
+    if (std::none_of(plain.cbegin(), plain.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u == u'&' || u == u'"' || u == u'<' || u == u'>' || u >= 128;
+        }))
+        return plain;
     return outsideServerCode(plain, [](const QString& part) {
         QString out;
         out.reserve(part.size() + 8);

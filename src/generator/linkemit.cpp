@@ -3,13 +3,15 @@
 
 #include "generator/htmltext.h"
 
+#include <QStringBuilder>
+
 namespace pl {
 
 namespace {
 
 // `value` is plain text.
 QString attr(const char* name, const QString& value) {
-    return QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + AttributeValue(value) + QLatin1Char('"');
+    return QLatin1Char(' ') % QLatin1String(name) % QStringLiteral("=\"") % AttributeValue(value) % QLatin1Char('"');
 }
 
 // A quoted script string holding plain text.
