@@ -53,6 +53,9 @@ bool takesDisabled(const QString& tag) {
     return oneOf(tag, {"input", "button", "select", "textarea"});
 }
 
+// "name:<v>px".
+QString pixels(const char* name, int v) { return QLatin1String(name) % QLatin1Char(':') % QString::number(v) % QLatin1String("px"); }
+
 QString length(const QString& v) {
     return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
 }
@@ -279,6 +282,13 @@ struct PageWriter {
     }
 
     QString layoutCSS(const GenNode& n, bool pageBody, int state = 0) {
+        // Another state with no properties of its own, on a node not drawn as
+        // images, has no box or image of its own to write.
+        if (state != 0 && !n.rastered && pageImages.isEmpty()) {
+            const QString& prefix = stateKey(state, "");
+            const auto first = n.props.lowerBound(prefix);
+            if (first == n.props.cend() || !first.key().startsWith(prefix)) return QString();
+        }
         QStringList d;
         const bool iframe = n.ownDocument && &n != &page;
         if (!iframe) {
@@ -323,14 +333,14 @@ struct PageWriter {
                 d << QStringLiteral("height:calc(100% - %1px)").arg(room - h);
             }
             if (!n.autoWidth && !(n.aLeft && n.aRight)) {
-                d << QStringLiteral("width:%1px").arg(w);
+                d << pixels("width", w);
                 if (w < 0)
                     run.warnings->addWarning(n.name, QStringLiteral("has a negative width. Reducing padding sizes may solve this problem."));
                 else if (w == 0 && n.width == 0)
                     run.warnings->addWarning(n.name, QStringLiteral("has a width of 0. The object is thereof not visible."));
             }
             if (!n.autoHeight && !(n.aTop && n.aBottom)) {
-                d << QStringLiteral("height:%1px").arg(h);
+                d << pixels("height", h);
                 if (h < 0)
                     run.warnings->addWarning(n.name, QStringLiteral("has a negative height. Reducing padding sizes may solve this problem."));
                 else if (h == 0 && n.height == 0)
@@ -597,10 +607,10 @@ struct PageWriter {
             if (n.align != QLatin1String("top") && !popup) {
                 const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
                 const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
-                if (n.aLeft) style << QStringLiteral("left:%1px").arg(n.left - pcl);
-                if (n.aTop) style << QStringLiteral("top:%1px").arg(n.top - pct);
-                if (n.aBottom) style << QStringLiteral("bottom:%1px").arg(pcb - n.top - n.height - growth.value(&n));
-                if (n.aRight) style << QStringLiteral("right:%1px").arg(pcr - n.left - n.width);
+                if (n.aLeft) style << pixels("left", n.left - pcl);
+                if (n.aTop) style << pixels("top", n.top - pct);
+                if (n.aBottom) style << pixels("bottom", pcb - n.top - n.height - growth.value(&n));
+                if (n.aRight) style << pixels("right", pcr - n.left - n.width);
                 if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
                 if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
             }
@@ -626,7 +636,7 @@ struct PageWriter {
             const int w = n.minWidth - (n.has(QStringLiteral("Style.Width"))
                                             ? n.width - n.prop(QStringLiteral("Style.Width")).toInt()
                                             : 0);
-            style << QStringLiteral("min-width:%1px").arg(w);
+            style << pixels("min-width", w);
             minWidthHolder = QStringLiteral("<div style=\"width:%1px;height:0px;overflow:hidden\"></div>").arg(w);
         }
         QString attrs;
