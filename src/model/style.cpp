@@ -1075,8 +1075,9 @@ const ClassProps& TStyle::classProps() const {
             enumProp<TCSSDisplay, C>("Display", &C::display, &C::setDisplay, cdsInherit),
             enumProp<TCSSVisibility, C>("Visibility", &C::visibility, &C::setVisibility, cviInherit),
             enumProp<TCSSListStyleType, C>("ListStyleType", &C::listStyleType, &C::setListStyleType, clsInherit),
+            // No record made is no effects, which write nothing: it is not visited.
             withPeek(objProp<C, TTransformations>("Effects", &C::effects),
-                     [](const TPersistent& o) -> const TPersistent* { return self<C>(o).effects(); }),
+                     [](const TPersistent& o) -> const TPersistent* { return self<C>(o).madeEffects(); }),
             objProp<C, TCSSBorderRadius>("BorderRadius", &C::borderRadius),
         };
         return c;

@@ -323,6 +323,8 @@ public:
     // Made on first change: most styles have no effects, and the record is large.
     TTransformations* effects();
     const TTransformations* effects() const { return m_effects ? m_effects.get() : &noEffects(); }
+    // The style's own effects record, none when it was never made (as no effects).
+    const TTransformations* madeEffects() const { return m_effects.get(); }
     TLocationImage* backgroundImage() { return &m_bgImage; }
     const TLocationImage* backgroundImage() const { return &m_bgImage; }
 
