@@ -184,10 +184,9 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     if (r == rrEffects) addTrue(out, prefix, "TheoreticRastering");
     if (r >= rrRoundedCorners) addTrue(out, prefix, "TheoreticRasteringBG");
     if (EffectiveImageType(&e) == bitImage) addTrue(out, prefix, "img");
-    auto* parent = dynamic_cast<const TplCustomPanel*>(e.parent());
     if (e.horizontallyCentered()) {
         int l = 0, rr = 0;
-        if (parent) {
+        if (auto* parent = dynamic_cast<const TplCustomPanel*>(e.parent())) {
             l = parent->isScrolling() ? parent->inset(3) : parent->resolvedPadding(3);
             rr = parent->isScrolling() ? parent->inset(4) : parent->resolvedPadding(4);
         }
@@ -210,11 +209,14 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
         if (m.right()) addInt(out, prefix, "ClientRight", m.right());
     }
     const TAnchors a = e.effectiveAnchors();
-    const int mh = e.resolvedMargin(3) + e.resolvedMargin(4), mv = e.resolvedMargin(1) + e.resolvedMargin(2);
-    if (!r && mh && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft))) addInt(out, prefix, "MarginHorz", mh);
-    if (!r && mv && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop))) addInt(out, prefix, "MarginVert", mv);
+    // Margins count only for an element held at the right or bottom alone.
+    if (!r && (a & anchorBit(akRight)) && !(a & anchorBit(akLeft)))
+        if (const int mh = e.resolvedMargin(3) + e.resolvedMargin(4)) addInt(out, prefix, "MarginHorz", mh);
+    if (!r && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop)))
+        if (const int mv = e.resolvedMargin(1) + e.resolvedMargin(2)) addInt(out, prefix, "MarginVert", mv);
     if (e.StretchesWithWindow() || g_switchedSize.count(&e)) addTrue(out, prefix, "VariableSize");
-    if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->ownDocumentPage()) {
+    auto* page = dynamic_cast<const TplPage*>(&e);
+    if (page && page->ownDocumentPage()) {
         const QString initial = initialProps(*page);
         if (!initial.isEmpty()) out.push_back({prefix + "InitialProps", Value::makeString(initial.toStdString())});
         if (containsServerCode(*page, *page)) addTrue(out, prefix, "IsPHP");
@@ -231,7 +233,7 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
             out.push_back({prefix + "FieldFont", Value::makeString(font.toStdString())});
         }
     }
-    if (auto* page = dynamic_cast<const TplPage*>(&e); page && page->pageControl()) {
+    if (page && page->pageControl()) {
         const TplPageControl* pc = page->pageControl();
         if (pc->activePage()) addInt(out, prefix, "HeightDiff", page->height() - pc->activePage()->height());
         if (pc->initiallySelected() == page) addTrue(out, prefix, "Selected");
