@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <fontconfig/fontconfig.h>
 #include "cli/buildrecord.h"
 #include <QDir>
 #include "platform/inputfiles.h"
@@ -99,6 +100,17 @@ bool readAll(const QString& path, QByteArray& data, QString& why) {
     return true;
 }
 
+// For a run that measured no text. The platform's font database frees the
+// current font configuration when the application ends, and asking for it
+// loads it first: the system's configuration files, most of an unchanged
+// build's time. An empty configuration, made current, is freed instead.
+void forgoFontConfiguration() {
+    FcConfig* empty = FcConfigCreate();
+    if (!empty) return;
+    FcConfigSetCurrent(empty); // takes a reference of its own when it succeeds
+    FcConfigDestroy(empty);
+}
+
 // The report is the verb's output (stdout); a document that cannot be read at all is an error.
 int cmdCheck(const ParsedArgs& a) {
     const QString path = a.operands[0];
@@ -171,6 +183,7 @@ int cmdBuild(const ParsedArgs& a) {
         if (const std::optional<BuildRecord> kept = UnchangedBuild(key, docPath, optionText)) {
             for (const QString& line : kept->errLines) err(line);
             out(kept->outLine);
+            forgoFontConfiguration();
             return 0;
         }
     }
