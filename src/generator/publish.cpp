@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+// Calls go through the table below: no type-checking macros around them.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <type_traits>
 
 namespace pl {
 
@@ -207,6 +211,42 @@ QString SmartRegisterPath() {
 
 namespace {
 
+// libcurl, loaded when a client first starts. Linked with the program, it
+// and the thirty libraries it needs are loaded by every run, a quarter of
+// the start of one that publishes nothing.
+struct CurlLibrary {
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    void (*easy_reset)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+const CurlLibrary& curl() {
+    static const CurlLibrary library = [] {
+        CurlLibrary l;
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return l;
+        auto bind = [handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            return function != nullptr;
+        };
+        l.loaded = bind(l.global_init, "curl_global_init") && bind(l.easy_init, "curl_easy_init") &&
+                   bind(l.easy_setopt, "curl_easy_setopt") && bind(l.easy_perform, "curl_easy_perform") &&
+                   bind(l.easy_getinfo, "curl_easy_getinfo") && bind(l.easy_cleanup, "curl_easy_cleanup") &&
+                   bind(l.easy_reset, "curl_easy_reset") && bind(l.easy_strerror, "curl_easy_strerror") &&
+                   bind(l.slist_append, "curl_slist_append") && bind(l.slist_free_all, "curl_slist_free_all");
+        return l;
+    }();
+    return library;
+}
+
 // DER: the header length and content length of the item at `pos`.
 bool derItem(const QByteArray& d, qsizetype pos, qsizetype& header, qsizetype& length) {
     if (pos + 2 > d.size()) return false;
@@ -278,7 +318,7 @@ bool rememberPin(const QString& file, const QString& site, const QString& pin) {
 class CurlFtpClient : public FtpClient {
 public:
     explicit CurlFtpClient(QString trustFile) : m_trustFile(trustFile.isEmpty() ? defaultTrustFile() : std::move(trustFile)) {
-        static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+        static const bool initialised = [] { return curl().loaded && curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
         m_ready = initialised;
     }
     ~CurlFtpClient() override { abort(); }
@@ -291,9 +331,10 @@ public:
             error = a.error;
             return false;
         }
-        if (!m_curl && m_ready) m_curl = curl_easy_init();
+        if (!m_curl && m_ready) m_curl = curl().easy_init();
         if (!m_curl) {
-            error = QStringLiteral("The FTP client cannot start");
+            error = curl().loaded ? QStringLiteral("The FTP client cannot start")
+                                  : QStringLiteral("The FTP client cannot start: libcurl (libcurl.so.4) cannot be loaded");
             return false;
         }
         m_address = a;
@@ -321,7 +362,7 @@ public:
         char* entry = nullptr;
         m_root = QStringLiteral("/");
         // An sftp:// path is absolute, as ssh tools read it; FTP folders start at the login folder.
-        if (!m_sftp && curl_easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && entry[0] == '/')
+        if (!m_sftp && curl().easy_getinfo(m_curl, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry && entry[0] == '/')
             m_root = QString::fromUtf8(entry);
         if (!m_root.endsWith(QLatin1Char('/'))) m_root += QLatin1Char('/');
         return true;
@@ -371,16 +412,16 @@ public:
         const QList<QByteArray> rename = m_sftp ? QList<QByteArray>{"rename " + quoted(part) + ' ' + quoted(target)}
                                                 : QList<QByteArray>{"RNFR " + part.toUtf8(), "RNTO " + target.toUtf8()};
         CommandList after(rename);
-        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, after.list);
+        curl().easy_setopt(m_curl, CURLOPT_POSTQUOTE, after.list);
         m_progress = progress;
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlFtpClient::readFile);
-        curl_easy_setopt(m_curl, CURLOPT_READDATA, &f);
-        curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
+        curl().easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        curl().easy_setopt(m_curl, CURLOPT_READFUNCTION, &CurlFtpClient::readFile);
+        curl().easy_setopt(m_curl, CURLOPT_READDATA, &f);
+        curl().easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(f.size()));
         const bool ok = request(url(part), false, error);
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
-        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, nullptr);
+        curl().easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+        curl().easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
+        curl().easy_setopt(m_curl, CURLOPT_POSTQUOTE, nullptr);
         m_progress = {};
         if (ok) return true;
         if (m_lastCode == CURLE_QUOTE_ERROR && !interrupted()) {
@@ -396,7 +437,7 @@ public:
     }
 
     void abort() override {
-        if (m_curl) curl_easy_cleanup(m_curl);
+        if (m_curl) curl().easy_cleanup(m_curl);
         m_curl = nullptr;
     }
 
@@ -405,9 +446,9 @@ private:
     struct CommandList {
         curl_slist* list = nullptr;
         explicit CommandList(const QList<QByteArray>& commands) {
-            for (const QByteArray& c : commands) list = curl_slist_append(list, c.constData());
+            for (const QByteArray& c : commands) list = curl().slist_append(list, c.constData());
         }
-        ~CommandList() { curl_slist_free_all(list); }
+        ~CommandList() { curl().slist_free_all(list); }
         CommandList(const CommandList&) = delete;
         CommandList& operator=(const CommandList&) = delete;
     };
@@ -418,9 +459,9 @@ private:
     // Runs server commands with absolute paths; a command starting with "*" may fail.
     bool commands(const QList<QByteArray>& list, QString& error) {
         CommandList quote(list);
-        curl_easy_setopt(m_curl, CURLOPT_QUOTE, quote.list);
+        curl().easy_setopt(m_curl, CURLOPT_QUOTE, quote.list);
         const bool ok = request(m_sftp ? m_base + QStringLiteral("/~/") : m_base + QLatin1Char('/'), true, error);
-        curl_easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
+        curl().easy_setopt(m_curl, CURLOPT_QUOTE, nullptr);
         return ok;
     }
 
@@ -430,10 +471,10 @@ private:
         if (!m_curl) return;
         const CURLcode code = m_lastCode;
         m_ignoreInterrupt = true;
-        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 5L);
+        curl().easy_setopt(m_curl, CURLOPT_TIMEOUT, 5L);
         QString ignored;
         commands({(m_sftp ? "*rm " + quoted(path) : "*DELE " + path.toUtf8())}, ignored);
-        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 0L);
+        curl().easy_setopt(m_curl, CURLOPT_TIMEOUT, 0L);
         m_ignoreInterrupt = false;
         m_lastCode = code;
     }
@@ -441,58 +482,58 @@ private:
     bool interrupted() const { return !m_ignoreInterrupt && m_interrupt && m_interrupt->load(); }
 
     void setCommonOptions() {
-        curl_easy_reset(m_curl);
+        curl().easy_reset(m_curl);
         m_user = m_address.user.toUtf8();
         m_password = m_address.password.toUtf8();
-        curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
-        if (!m_password.isEmpty()) curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
-        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlFtpClient::reply);
-        curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtpClient::discard);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtpClient::onProgress);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl().easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
+        if (!m_password.isEmpty()) curl().easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
+        curl().easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+        curl().easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl().easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &CurlFtpClient::reply);
+        curl().easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+        curl().easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlFtpClient::discard);
+        curl().easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlFtpClient::onProgress);
+        curl().easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
         // Always on: it is also where a stop reaches a connection attempt.
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
         // A server that stops answering mid-transfer ends the transfer rather than hanging it.
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl().easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl().easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
         if (m_sftp) {
             const QString ssh = QDir::homePath() + QStringLiteral("/.ssh");
             QDir().mkpath(ssh);
             m_knownHosts = (ssh + QStringLiteral("/known_hosts")).toUtf8();
-            curl_easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.constData());
-            curl_easy_setopt(m_curl, CURLOPT_SSH_KEYFUNCTION, &CurlFtpClient::hostKey);
-            curl_easy_setopt(m_curl, CURLOPT_SSH_KEYDATA, this);
-            curl_easy_setopt(m_curl, CURLOPT_SSH_AUTH_TYPES,
+            curl().easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, m_knownHosts.constData());
+            curl().easy_setopt(m_curl, CURLOPT_SSH_KEYFUNCTION, &CurlFtpClient::hostKey);
+            curl().easy_setopt(m_curl, CURLOPT_SSH_KEYDATA, this);
+            curl().easy_setopt(m_curl, CURLOPT_SSH_AUTH_TYPES,
                              long(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_AGENT | CURLSSH_AUTH_KEYBOARD));
             // The user's own key, as ssh would pick it.
             for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
                 const QString key = ssh + QLatin1Char('/') + QLatin1String(name);
                 if (!QFile::exists(key)) continue;
                 m_privateKey = key.toUtf8();
-                curl_easy_setopt(m_curl, CURLOPT_SSH_PRIVATE_KEYFILE, m_privateKey.constData());
+                curl().easy_setopt(m_curl, CURLOPT_SSH_PRIVATE_KEYFILE, m_privateKey.constData());
                 if (QFile::exists(key + QStringLiteral(".pub"))) {
                     m_publicKey = (key + QStringLiteral(".pub")).toUtf8();
-                    curl_easy_setopt(m_curl, CURLOPT_SSH_PUBLIC_KEYFILE, m_publicKey.constData());
+                    curl().easy_setopt(m_curl, CURLOPT_SSH_PUBLIC_KEYFILE, m_publicKey.constData());
                 }
                 break;
             }
             return;
         }
-        curl_easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-        if (!m_passive) curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+        curl().easy_setopt(m_curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        if (!m_passive) curl().easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
         if (m_address.scheme == QLatin1String("ftps")) {
-            curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            curl().easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
             // A certificate outside the system store that the user accepted: that key and no other.
             QString pin = trustedPin(m_trustFile, m_site);
             if (pin.isEmpty() && m_trusted.kind == ServerIdentity::Certificate && m_trusted.site == m_site) pin = m_trusted.key;
             if (!pin.isEmpty()) {
                 m_pin = pin.toUtf8();
-                curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
-                curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
-                curl_easy_setopt(m_curl, CURLOPT_PINNEDPUBLICKEY, m_pin.constData());
+                curl().easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl().easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+                curl().easy_setopt(m_curl, CURLOPT_PINNEDPUBLICKEY, m_pin.constData());
             }
         }
     }
@@ -500,22 +541,22 @@ private:
     // Fetches the certificate that failed verification, to show it to the
     // user: no login, so nothing secret reaches an unverified server.
     void probeCertificate() {
-        CURL* probe = curl_easy_init();
+        CURL* probe = curl().easy_init();
         if (!probe) return;
         const QByteArray u = (m_base + QLatin1Char('/')).toUtf8();
-        curl_easy_setopt(probe, CURLOPT_URL, u.constData());
-        curl_easy_setopt(probe, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(probe, CURLOPT_CERTINFO, 1L);
-        curl_easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
-        curl_easy_setopt(probe, CURLOPT_USERNAME, "anonymous");
-        curl_easy_setopt(probe, CURLOPT_PASSWORD, "");
-        curl_easy_setopt(probe, CURLOPT_CONNECTTIMEOUT, 30L);
-        curl_easy_setopt(probe, CURLOPT_HEADERFUNCTION, &CurlFtpClient::untilLogin);
-        curl_easy_perform(probe);
+        curl().easy_setopt(probe, CURLOPT_URL, u.constData());
+        curl().easy_setopt(probe, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl().easy_setopt(probe, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl().easy_setopt(probe, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl().easy_setopt(probe, CURLOPT_CERTINFO, 1L);
+        curl().easy_setopt(probe, CURLOPT_CONNECT_ONLY, 1L);
+        curl().easy_setopt(probe, CURLOPT_USERNAME, "anonymous");
+        curl().easy_setopt(probe, CURLOPT_PASSWORD, "");
+        curl().easy_setopt(probe, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl().easy_setopt(probe, CURLOPT_HEADERFUNCTION, &CurlFtpClient::untilLogin);
+        curl().easy_perform(probe);
         curl_certinfo* info = nullptr;
-        if (curl_easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
+        if (curl().easy_getinfo(probe, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0) {
             for (curl_slist* s = info->certinfo[0]; s; s = s->next) {
                 const QByteArray field(s->data);
                 if (!field.startsWith("Cert:")) continue;
@@ -533,7 +574,7 @@ private:
                 break;
             }
         }
-        curl_easy_cleanup(probe);
+        curl().easy_cleanup(probe);
     }
 
     static int hostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match, void* data) {
@@ -600,15 +641,15 @@ private:
         const QByteArray u = address.toUtf8();
         m_error[0] = 0;
         m_lastReply.clear();
-        curl_easy_setopt(m_curl, CURLOPT_URL, u.constData());
-        curl_easy_setopt(m_curl, CURLOPT_NOBODY, noBody ? 1L : 0L);
+        curl().easy_setopt(m_curl, CURLOPT_URL, u.constData());
+        curl().easy_setopt(m_curl, CURLOPT_NOBODY, noBody ? 1L : 0L);
         // A failed request may leave the control connection out of step
         // with the server (a reply still under way): the next one starts afresh.
-        curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, m_freshNext ? 1L : 0L);
-        m_lastCode = curl_easy_perform(m_curl);
+        curl().easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, m_freshNext ? 1L : 0L);
+        m_lastCode = curl().easy_perform(m_curl);
         m_freshNext = m_lastCode != CURLE_OK && !m_sftp;
         if (m_lastCode == CURLE_OK) return true;
-        error = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(m_lastCode));
+        error = m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl().easy_strerror(m_lastCode));
         // The server's own words say most (a refused login, a full disk).
         if (!m_sftp && !m_lastReply.isEmpty() && (m_lastReply.startsWith(QLatin1Char('4')) || m_lastReply.startsWith(QLatin1Char('5'))))
             error += QStringLiteral(" (server: %1)").arg(m_lastReply);
