@@ -7,6 +7,8 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 #define PAGELOOM_SECRET_SERVICE 1
+#include <dlfcn.h>
+#include <type_traits>
 #endif
 
 #include "documents/pagecontainer.h"
@@ -63,6 +65,46 @@ bool writeAll(const QString& path, const QList<std::pair<QString, QString>>& ent
 
 #ifdef PAGELOOM_SECRET_SERVICE
 
+// libsecret, with the GLib libraries it brings, loaded when the desktop's
+// store is first asked: linked with the program, they were loaded by every run.
+struct SecretLibrary {
+    bool loaded = false;
+    GDBusConnection* (*bus_get_sync)(GBusType, GCancellable*, GError**) = nullptr;
+    GVariant* (*dbus_connection_call_sync)(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                                           const GVariantType*, GDBusCallFlags, gint, GCancellable*, GError**) = nullptr;
+    GVariant* (*variant_new)(const gchar*, ...) = nullptr;
+    void (*variant_get)(GVariant*, const gchar*, ...) = nullptr;
+    void (*variant_unref)(GVariant*) = nullptr;
+    const GVariantType* (*variant_type_checked)(const gchar*) = nullptr;
+    void (*object_unref)(gpointer) = nullptr;
+    void (*clear_error)(GError**) = nullptr;
+    gchar* (*lookup_sync)(const SecretSchema*, GCancellable*, GError**, ...) = nullptr;
+    gboolean (*store_sync)(const SecretSchema*, const gchar*, const gchar*, const gchar*, GCancellable*, GError**, ...) = nullptr;
+    gboolean (*clear_sync)(const SecretSchema*, GCancellable*, GError**, ...) = nullptr;
+    void (*password_free)(gchar*) = nullptr;
+};
+
+const SecretLibrary& secretLibrary() {
+    static const SecretLibrary library = [] {
+        SecretLibrary l;
+        // The handle finds the GLib functions too: they come with libsecret.
+        void* handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return l;
+        auto bind = [handle](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            return function != nullptr;
+        };
+        l.loaded = bind(l.bus_get_sync, "g_bus_get_sync") && bind(l.dbus_connection_call_sync, "g_dbus_connection_call_sync") &&
+                   bind(l.variant_new, "g_variant_new") && bind(l.variant_get, "g_variant_get") &&
+                   bind(l.variant_unref, "g_variant_unref") && bind(l.variant_type_checked, "g_variant_type_checked_") &&
+                   bind(l.object_unref, "g_object_unref") && bind(l.clear_error, "g_clear_error") &&
+                   bind(l.lookup_sync, "secret_password_lookup_sync") && bind(l.store_sync, "secret_password_store_sync") &&
+                   bind(l.clear_sync, "secret_password_clear_sync") && bind(l.password_free, "secret_password_free");
+        return l;
+    }();
+    return library;
+}
+
 // Our own schema: one attribute, the credential key.
 const SecretSchema* schema() {
     static const SecretSchema s = [] {
@@ -84,53 +126,64 @@ bool sessionBusConfigured() {
 
 bool secretServiceRunning() {
     if (!sessionBusConfigured()) return false;
+    const SecretLibrary& g = secretLibrary();
+    if (!g.loaded) return false;
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* bus = g.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
-        g_clear_error(&error);
+        g.clear_error(&error);
         return false;
     }
     // A running service only: starting one could wait on a prompt nobody sees.
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                  "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
-    g_object_unref(bus);
+    GVariant* reply = g.dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "NameHasOwner", g.variant_new("(s)", "org.freedesktop.secrets"),
+                                                  g.variant_type_checked("(b)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+    g.object_unref(bus);
     if (!reply) {
-        g_clear_error(&error);
+        g.clear_error(&error);
         return false;
     }
     gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
+    g.variant_get(reply, "(b)", &owned);
+    g.variant_unref(reply);
     return owned;
 }
 
 std::optional<QString> desktopPassword(const QString& key) {
+    const SecretLibrary& g = secretLibrary();
+    if (!g.loaded) return std::nullopt;
     GError* error = nullptr;
     const QByteArray k = key.toUtf8();
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
-    g_clear_error(&error);
+    gchar* found = g.lookup_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
+    g.clear_error(&error);
     if (!found) return std::nullopt;
     const QString out = QString::fromUtf8(found);
-    secret_password_free(found);
+    g.password_free(found);
     return out;
 }
 
 bool storeDesktopPassword(const QString& key, const QString& password, QString* why) {
+    const SecretLibrary& g = secretLibrary();
+    if (!g.loaded) {
+        if (why) *why = QStringLiteral("The secret store's library (libsecret-1.so.0) cannot be loaded");
+        return false;
+    }
     GError* error = nullptr;
     const QByteArray k = key.toUtf8(), p = password.toUtf8(), label = "PAGELOOM publishing password for " + k;
-    const bool ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), p.constData(), nullptr, &error,
-                                               "key", k.constData(), nullptr);
+    const bool ok = g.store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), p.constData(), nullptr, &error,
+                                 "key", k.constData(), nullptr);
     if (!ok && why) *why = error ? QString::fromUtf8(error->message) : QStringLiteral("The secret store refused the password");
-    g_clear_error(&error);
+    g.clear_error(&error);
     return ok;
 }
 
 void clearDesktopPassword(const QString& key) {
+    const SecretLibrary& g = secretLibrary();
+    if (!g.loaded) return;
     GError* error = nullptr;
     const QByteArray k = key.toUtf8();
-    secret_password_clear_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
-    g_clear_error(&error);
+    g.clear_sync(schema(), nullptr, &error, "key", k.constData(), nullptr);
+    g.clear_error(&error);
 }
 
 #else
