@@ -7,13 +7,12 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 #define PAGELOOM_SECRET_SERVICE 1
-#include <dlfcn.h>
-#include <type_traits>
 #endif
 
 #include "documents/pagecontainer.h"
 #include "elements/plpage.h"
 #include "generator/publish.h"
+#include "platform/runtimelibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,19 +86,21 @@ struct SecretLibrary {
 const SecretLibrary& secretLibrary() {
     static const SecretLibrary library = [] {
         SecretLibrary l;
-        // The handle finds the GLib functions too: they come with libsecret.
-        void* handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return l;
-        auto bind = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            return function != nullptr;
-        };
-        l.loaded = bind(l.bus_get_sync, "g_bus_get_sync") && bind(l.dbus_connection_call_sync, "g_dbus_connection_call_sync") &&
-                   bind(l.variant_new, "g_variant_new") && bind(l.variant_get, "g_variant_get") &&
-                   bind(l.variant_unref, "g_variant_unref") && bind(l.variant_type_checked, "g_variant_type_checked_") &&
-                   bind(l.object_unref, "g_object_unref") && bind(l.clear_error, "g_clear_error") &&
-                   bind(l.lookup_sync, "secret_password_lookup_sync") && bind(l.store_sync, "secret_password_store_sync") &&
-                   bind(l.clear_sync, "secret_password_clear_sync") && bind(l.password_free, "secret_password_free");
+        // The GLib functions are found through it too: they come with libsecret.
+        RuntimeLibrary lib("libsecret-1.so.0");
+        lib.bind(l.bus_get_sync, "g_bus_get_sync")
+            .bind(l.dbus_connection_call_sync, "g_dbus_connection_call_sync")
+            .bind(l.variant_new, "g_variant_new")
+            .bind(l.variant_get, "g_variant_get")
+            .bind(l.variant_unref, "g_variant_unref")
+            .bind(l.variant_type_checked, "g_variant_type_checked_")
+            .bind(l.object_unref, "g_object_unref")
+            .bind(l.clear_error, "g_clear_error")
+            .bind(l.lookup_sync, "secret_password_lookup_sync")
+            .bind(l.store_sync, "secret_password_store_sync")
+            .bind(l.clear_sync, "secret_password_clear_sync")
+            .bind(l.password_free, "secret_password_free");
+        l.loaded = lib.usable();
         return l;
     }();
     return library;

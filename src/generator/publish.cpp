@@ -5,6 +5,7 @@
 #include "generator/credentials.h"
 #include "generator/driver.h"
 #include "model/messages.h"
+#include "platform/runtimelibrary.h"
 #include "platform/savefile.h"
 
 #include <QCryptographicHash>
@@ -16,8 +17,6 @@
 // Calls go through the table below: no type-checking macros around them.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
-#include <type_traits>
 
 namespace pl {
 
@@ -231,17 +230,18 @@ struct CurlLibrary {
 const CurlLibrary& curl() {
     static const CurlLibrary library = [] {
         CurlLibrary l;
-        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return l;
-        auto bind = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            return function != nullptr;
-        };
-        l.loaded = bind(l.global_init, "curl_global_init") && bind(l.easy_init, "curl_easy_init") &&
-                   bind(l.easy_setopt, "curl_easy_setopt") && bind(l.easy_perform, "curl_easy_perform") &&
-                   bind(l.easy_getinfo, "curl_easy_getinfo") && bind(l.easy_cleanup, "curl_easy_cleanup") &&
-                   bind(l.easy_reset, "curl_easy_reset") && bind(l.easy_strerror, "curl_easy_strerror") &&
-                   bind(l.slist_append, "curl_slist_append") && bind(l.slist_free_all, "curl_slist_free_all");
+        RuntimeLibrary lib("libcurl.so.4");
+        lib.bind(l.global_init, "curl_global_init")
+            .bind(l.easy_init, "curl_easy_init")
+            .bind(l.easy_setopt, "curl_easy_setopt")
+            .bind(l.easy_perform, "curl_easy_perform")
+            .bind(l.easy_getinfo, "curl_easy_getinfo")
+            .bind(l.easy_cleanup, "curl_easy_cleanup")
+            .bind(l.easy_reset, "curl_easy_reset")
+            .bind(l.easy_strerror, "curl_easy_strerror")
+            .bind(l.slist_append, "curl_slist_append")
+            .bind(l.slist_free_all, "curl_slist_free_all");
+        l.loaded = lib.usable();
         return l;
     }();
     return library;
