@@ -60,61 +60,120 @@ QString length(const QString& v) {
     return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
 }
 
-// The properties a state's rules are made of, by their names after the
-// state's prefix ("Style.", "StyleOver." ...).
-enum StateSlot : int {
-    sBackgroundColor, sBackgroundImageUrl, sBackgroundPosition, sBackgroundRepeat, sBackgroundAttachment,
-    sBorderEdges, // five edges (all, left, right, bottom, top) of width, colour and style
-    sBorderColors = sBorderEdges + 15, sColor, sDirection, sFontFamily, sFontSize, sFontStyle, sFontVariant,
-    sFontWeight, sLetterSpacing, sLineHeight, sListStyleType,
-    sMargins,                 // all, left, right, top, bottom
-    sPaddings = sMargins + 5, // the same
-    sTextAlign = sPaddings + 5, sTextDecoration, sTextIndent, sVerticalAlign, sWordSpacing, sTextTransform,
-    sWhiteSpace, sCursor, sDisplay, sVisibility, sZIndex, sUndefFilter, sOther, sSlotCount
+// How a state's property becomes the value of its rule.
+enum class RuleValue : std::uint8_t {
+    Same, Keyword, Length, Pixels, Url, Families, Decorations,
+    EdgeWidth, EdgeColor, EdgeStyle, // one edge's three, written as one rule when all are set
+    Filter,                          // "filter:none", drawn as images or not
+    Verbatim                         // declarations of its own, drawn as images or not
 };
 
-const std::unordered_map<std::u16string_view, int>& stateSlots() {
-    static const std::unordered_map<std::u16string_view, int> table = [] {
-        std::unordered_map<std::u16string_view, int> m;
-        const std::pair<const char16_t*, int> named[] = {
-            {u"BackgroundColor", sBackgroundColor}, {u"BackgroundImageUrl", sBackgroundImageUrl},
-            {u"BackgroundPosition", sBackgroundPosition}, {u"BackgroundRepeat", sBackgroundRepeat},
-            {u"BackgroundAttachment", sBackgroundAttachment},
-            {u"Border.Width", sBorderEdges + 0}, {u"Border.Color", sBorderEdges + 1}, {u"Border.Style", sBorderEdges + 2},
-            {u"BorderLeft.Width", sBorderEdges + 3}, {u"BorderLeft.Color", sBorderEdges + 4}, {u"BorderLeft.Style", sBorderEdges + 5},
-            {u"BorderRight.Width", sBorderEdges + 6}, {u"BorderRight.Color", sBorderEdges + 7}, {u"BorderRight.Style", sBorderEdges + 8},
-            {u"BorderBottom.Width", sBorderEdges + 9}, {u"BorderBottom.Color", sBorderEdges + 10}, {u"BorderBottom.Style", sBorderEdges + 11},
-            {u"BorderTop.Width", sBorderEdges + 12}, {u"BorderTop.Color", sBorderEdges + 13}, {u"BorderTop.Style", sBorderEdges + 14},
-            {u"BorderColors", sBorderColors}, {u"Color", sColor}, {u"Direction", sDirection}, {u"FontFamily", sFontFamily},
-            {u"FontSize", sFontSize}, {u"FontStyle", sFontStyle}, {u"FontVariant", sFontVariant}, {u"FontWeight", sFontWeight},
-            {u"LetterSpacing", sLetterSpacing}, {u"LineHeight", sLineHeight}, {u"ListStyleType", sListStyleType},
-            {u"Margin", sMargins + 0}, {u"MarginLeft", sMargins + 1}, {u"MarginRight", sMargins + 2},
-            {u"MarginTop", sMargins + 3}, {u"MarginBottom", sMargins + 4},
-            {u"Padding", sPaddings + 0}, {u"PaddingLeft", sPaddings + 1}, {u"PaddingRight", sPaddings + 2},
-            {u"PaddingTop", sPaddings + 3}, {u"PaddingBottom", sPaddings + 4},
-            {u"TextAlign", sTextAlign}, {u"TextDecoration", sTextDecoration}, {u"TextIndent", sTextIndent},
-            {u"VerticalAlign", sVerticalAlign}, {u"WordSpacing", sWordSpacing}, {u"TextTransform", sTextTransform},
-            {u"WhiteSpace", sWhiteSpace}, {u"Cursor", sCursor}, {u"Display", sDisplay}, {u"Visibility", sVisibility},
-            {u"ZIndex", sZIndex}, {u"UndefFilter", sUndefFilter}, {u"Other", sOther}};
-        for (const auto& [name, slot] : named) m.emplace(name, slot);
+struct StateRule {
+    const char16_t* name; // after the state's prefix ("Style.", "StyleOver." ...)
+    const char* css;
+    RuleValue value;
+};
+
+// A state's rules, in the order they are written.
+constexpr StateRule stateRules[] = {
+    {u"BackgroundColor", "background-color", RuleValue::Same},
+    {u"BackgroundImageUrl", "background-image", RuleValue::Url},
+    {u"BackgroundPosition", "background-position", RuleValue::Same},
+    {u"BackgroundRepeat", "background-repeat", RuleValue::Keyword},
+    {u"BackgroundAttachment", "background-attachment", RuleValue::Keyword},
+    {u"Border.Width", "border", RuleValue::EdgeWidth},
+    {u"Border.Color", "border", RuleValue::EdgeColor},
+    {u"Border.Style", "border", RuleValue::EdgeStyle},
+    {u"BorderLeft.Width", "border-left", RuleValue::EdgeWidth},
+    {u"BorderLeft.Color", "border-left", RuleValue::EdgeColor},
+    {u"BorderLeft.Style", "border-left", RuleValue::EdgeStyle},
+    {u"BorderRight.Width", "border-right", RuleValue::EdgeWidth},
+    {u"BorderRight.Color", "border-right", RuleValue::EdgeColor},
+    {u"BorderRight.Style", "border-right", RuleValue::EdgeStyle},
+    {u"BorderBottom.Width", "border-bottom", RuleValue::EdgeWidth},
+    {u"BorderBottom.Color", "border-bottom", RuleValue::EdgeColor},
+    {u"BorderBottom.Style", "border-bottom", RuleValue::EdgeStyle},
+    {u"BorderTop.Width", "border-top", RuleValue::EdgeWidth},
+    {u"BorderTop.Color", "border-top", RuleValue::EdgeColor},
+    {u"BorderTop.Style", "border-top", RuleValue::EdgeStyle},
+    {u"BorderColors", "border-color", RuleValue::Same},
+    {u"Color", "color", RuleValue::Same},
+    {u"Direction", "direction", RuleValue::Keyword},
+    {u"FontFamily", "font-family", RuleValue::Families},
+    {u"FontSize", "font-size", RuleValue::Length},
+    {u"FontStyle", "font-style", RuleValue::Keyword},
+    {u"FontVariant", "font-variant", RuleValue::Keyword},
+    {u"FontWeight", "font-weight", RuleValue::Keyword},
+    {u"LetterSpacing", "letter-spacing", RuleValue::Length},
+    {u"LineHeight", "line-height", RuleValue::Length},
+    {u"ListStyleType", "list-style-type", RuleValue::Keyword},
+    {u"Margin", "margin", RuleValue::Length},
+    {u"MarginLeft", "margin-left", RuleValue::Length},
+    {u"MarginRight", "margin-right", RuleValue::Length},
+    {u"MarginTop", "margin-top", RuleValue::Length},
+    {u"MarginBottom", "margin-bottom", RuleValue::Length},
+    {u"Padding", "padding", RuleValue::Pixels},
+    {u"PaddingLeft", "padding-left", RuleValue::Pixels},
+    {u"PaddingRight", "padding-right", RuleValue::Pixels},
+    {u"PaddingTop", "padding-top", RuleValue::Pixels},
+    {u"PaddingBottom", "padding-bottom", RuleValue::Pixels},
+    {u"TextAlign", "text-align", RuleValue::Keyword},
+    {u"TextDecoration", "text-decoration", RuleValue::Decorations},
+    {u"TextIndent", "text-indent", RuleValue::Length},
+    {u"VerticalAlign", "vertical-align", RuleValue::Length},
+    {u"WordSpacing", "word-spacing", RuleValue::Length},
+    {u"TextTransform", "text-transform", RuleValue::Keyword},
+    {u"WhiteSpace", "white-space", RuleValue::Keyword},
+    {u"Cursor", "cursor", RuleValue::Same},
+    {u"Display", "display", RuleValue::Keyword},
+    {u"Visibility", "visibility", RuleValue::Keyword},
+    {u"ZIndex", "z-index", RuleValue::Same},
+    {u"UndefFilter", "filter", RuleValue::Filter},
+    {u"Other", "", RuleValue::Verbatim},
+};
+constexpr std::size_t stateRuleCount = std::size(stateRules);
+
+// The rule of each property name.
+const std::unordered_map<std::u16string_view, std::size_t>& stateRuleIndex() {
+    static const auto index = [] {
+        std::unordered_map<std::u16string_view, std::size_t> m;
+        for (std::size_t i = 0; i < stateRuleCount; ++i) m.emplace(stateRules[i].name, i);
         return m;
     }();
-    return table;
+    return index;
+}
+
+QString ruleValue(RuleValue kind, const QString& v) {
+    switch (kind) {
+    case RuleValue::Keyword: return keyword(v);
+    case RuleValue::Length: return length(v);
+    case RuleValue::Pixels: return v + QStringLiteral("px");
+    case RuleValue::Url: return CssUrl(PlainText(v));
+    case RuleValue::Families: return CssFontFamilies(PlainText(v), true);
+    case RuleValue::Decorations: {
+        QStringList names;
+        for (auto [m, css] : {std::pair{"ctdNone", "none"}, {"ctdUnderline", "underline"}, {"ctdOverline", "overline"},
+                              {"ctdLineThrough", "line-through"}, {"ctdBlink", "blink"}})
+            if (v.contains(QLatin1String(m))) names << QLatin1String(css);
+        return names.join(QLatin1Char(' '));
+    }
+    default: return v;
+    }
 }
 
 QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     QStringList d;
     // The state's properties are one run of the sorted map: each goes to its
-    // slot once, and the rules below read the slots (most states have none).
+    // rule once, and the rules are then written in their order (most states have none).
     const QString prefix = P + QLatin1Char('.');
-    std::array<const QString*, sSlotCount> v{};
+    std::array<const QString*, stateRuleCount> v{};
     bool any = false;
-    const auto& table = stateSlots();
+    const auto& index = stateRuleIndex();
     for (auto it = n.props.lowerBound(prefix); it != n.props.cend() && it.key().startsWith(prefix); ++it) {
         any = true;
         const QStringView name = QStringView(it.key()).mid(prefix.size());
-        const auto slot = table.find(std::u16string_view(name.utf16(), std::size_t(name.size())));
-        if (slot != table.end()) v[std::size_t(slot->second)] = &it.value();
+        const auto rule = index.find(std::u16string_view(name.utf16(), std::size_t(name.size())));
+        if (rule != index.end()) v[rule->second] = &it.value();
     }
     auto add = [&](const QString& name, const QString& value) { d << QString(name % QLatin1Char(':') % value); };
     if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
@@ -123,23 +182,26 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         d << initial;
     }
     if (!any) return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';'); // most states
-    // A slot's rule with its value as it is, or passed through `f`.
-    auto as = [&](int slot, const char* css, auto f) {
-        if (const QString* x = v[std::size_t(slot)]) add(QLatin1String(css), f(*x));
-    };
-    auto same = [](const QString& x) { return x; };
-    if (!rastered) {
-        as(sBackgroundColor, "background-color", same);
-        as(sBackgroundImageUrl, "background-image", [](const QString& x) { return CssUrl(PlainText(x)); });
-        as(sBackgroundPosition, "background-position", same);
-        as(sBackgroundRepeat, "background-repeat", keyword);
-        as(sBackgroundAttachment, "background-attachment", keyword);
-        static const char* edges[] = {"border", "border-left", "border-right", "border-bottom", "border-top"};
-        for (int e = 0; e < 5; ++e) {
-            const QString* w = v[std::size_t(sBorderEdges + 3 * e)];
-            const QString* c = v[std::size_t(sBorderEdges + 3 * e + 1)];
-            const QString* st = v[std::size_t(sBorderEdges + 3 * e + 2)];
-            const QString css = QLatin1String(edges[e]);
+    for (std::size_t i = 0; i < stateRuleCount; ++i) {
+        const StateRule& r = stateRules[i];
+        const QString* x = v[i];
+        switch (r.value) {
+        case RuleValue::Filter:
+            if (x) add(QLatin1String(r.css), QStringLiteral("none"));
+            continue;
+        case RuleValue::Verbatim:
+            if (x) d << *x;
+            continue;
+        default:
+            break;
+        }
+        // The look of a state drawn as an image is in the image.
+        if (rastered) continue;
+        if (r.value == RuleValue::EdgeWidth) {
+            // The edge's width, colour and style rows.
+            const QString *w = x, *c = v[i + 1], *st = v[i + 2];
+            i += 2;
+            const QString css = QLatin1String(r.css);
             if (w && c && st)
                 add(css, *w + QStringLiteral("px ") + *c + QLatin1Char(' ') + keyword(*st));
             else {
@@ -147,42 +209,10 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
                 if (c) add(css + QStringLiteral("-color"), *c);
                 if (st) add(css + QStringLiteral("-style"), keyword(*st));
             }
+            continue;
         }
-        as(sBorderColors, "border-color", same);
-        as(sColor, "color", same);
-        as(sDirection, "direction", keyword);
-        as(sFontFamily, "font-family", [](const QString& x) { return CssFontFamilies(PlainText(x), true); });
-        as(sFontSize, "font-size", length);
-        as(sFontStyle, "font-style", keyword);
-        as(sFontVariant, "font-variant", keyword);
-        as(sFontWeight, "font-weight", keyword);
-        as(sLetterSpacing, "letter-spacing", length);
-        as(sLineHeight, "line-height", length);
-        as(sListStyleType, "list-style-type", keyword);
-        static const char* margins[] = {"margin", "margin-left", "margin-right", "margin-top", "margin-bottom"};
-        for (int m = 0; m < 5; ++m) as(sMargins + m, margins[m], length);
-        static const char* paddings[] = {"padding", "padding-left", "padding-right", "padding-top", "padding-bottom"};
-        for (int m = 0; m < 5; ++m) as(sPaddings + m, paddings[m], [](const QString& x) { return x + QStringLiteral("px"); });
-        as(sTextAlign, "text-align", keyword);
-        as(sTextDecoration, "text-decoration", [](const QString& set) {
-            QStringList names;
-            for (auto [m, css] : {std::pair{"ctdNone", "none"}, {"ctdUnderline", "underline"}, {"ctdOverline", "overline"},
-                                  {"ctdLineThrough", "line-through"}, {"ctdBlink", "blink"}})
-                if (set.contains(QLatin1String(m))) names << QLatin1String(css);
-            return names.join(QLatin1Char(' '));
-        });
-        as(sTextIndent, "text-indent", length);
-        as(sVerticalAlign, "vertical-align", length);
-        as(sWordSpacing, "word-spacing", length);
-        as(sTextTransform, "text-transform", keyword);
-        as(sWhiteSpace, "white-space", keyword);
-        as(sCursor, "cursor", same);
-        as(sDisplay, "display", keyword);
-        as(sVisibility, "visibility", keyword);
-        as(sZIndex, "z-index", same);
+        if (x) add(QLatin1String(r.css), ruleValue(r.value, *x));
     }
-    if (v[sUndefFilter]) add(QStringLiteral("filter"), QStringLiteral("none"));
-    if (v[sOther]) d << *v[sOther];
     return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
