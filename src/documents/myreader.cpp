@@ -304,7 +304,7 @@ void TMyReader::readProperty(TPersistent& root, TControlBase& component, const P
             if (suffix == "_UTF7" && p.value.isString()) {
                 const std::u16string raw = p.value.toWide();
                 const QString decoded = decodeUtf7(QString::fromUtf16(raw.data(), qsizetype(raw.size())));
-                aliased = Value::makeWide(std::u16string_view(reinterpret_cast<const char16_t*>(decoded.utf16()),
+                aliased = Value::makeWide(std::u16string_view(reinterpret_cast<const char16_t*>(decoded.constData()),
                                                               std::size_t(decoded.size())));
                 value = &aliased;
             }

@@ -24,7 +24,7 @@ QString qstr(const stream::Value& v) {
 
 stream::Value narrow(const QString& s) {
     return stream::Value::makeString(stream::utf16ToCp1252(
-        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()))));
+        std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), std::size_t(s.size()))));
 }
 } // namespace
 

@@ -17,7 +17,7 @@ QString wideOf(const stream::Value& v) {
 
 stream::Value wideValue(const QString& s) {
     return stream::Value::makeWide(
-        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())));
+        std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), std::size_t(s.size())));
 }
 
 bool isItemSpan(const TStyleTree* s) {

@@ -172,7 +172,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
     for (auto it = n.props.lowerBound(prefix); it != n.props.cend() && it.key().startsWith(prefix); ++it) {
         any = true;
         const QStringView name = QStringView(it.key()).mid(prefix.size());
-        const auto rule = index.find(std::u16string_view(name.utf16(), std::size_t(name.size())));
+        const auto rule = index.find(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), std::size_t(name.size())));
         if (rule != index.end()) v[rule->second] = &it.value();
     }
     auto add = [&](const QString& name, const QString& value) { d << QString(name % QLatin1Char(':') % value); };

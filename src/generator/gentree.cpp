@@ -198,29 +198,74 @@ void GenProps::assign(std::vector<Entry>& written) {
     written.clear();
 }
 
-GenNode* GenNode::find(const QString& name) const {
-    const GenNode* root = this;
+NameSieve::NameSieve(const QHash<QString, GenNode*>& index) : m_count(index.size()) {
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const QString& name = it.key();
+        if (name.isEmpty()) continue;
+        m_lengths |= std::uint64_t(1) << std::min<qsizetype>(name.size(), 63);
+        const QChar first = name.front(), last = name.back();
+        m_first.set(std::size_t(slot(first)));
+        m_last.set(std::size_t(slot(last)));
+        m_lowerFirst.set(std::size_t(slot(first.toLower())));
+        m_lowerLast.set(std::size_t(slot(last.toLower())));
+        m_allAscii = m_allAscii && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; });
+    }
+}
+
+bool NameSieve::mayHold(QStringView name) const {
+    return !name.isEmpty() && (m_lengths >> std::min<qsizetype>(name.size(), 63) & 1) &&
+           m_first.test(std::size_t(slot(name.front()))) && m_last.test(std::size_t(slot(name.back())));
+}
+
+bool NameSieve::mayHoldNoCase(QStringView name) const {
+    // Case folding maps ASCII letters to lower case; beyond ASCII it is left
+    // to the index. Names beyond ASCII could fold to anything: all pass.
+    if (!m_allAscii) return true;
+    const auto passes = [](const std::bitset<129>& set, QChar c) {
+        return c.unicode() >= 128 || set.test(std::size_t(c.toLower().unicode()));
+    };
+    return !name.isEmpty() && passes(m_lowerFirst, name.front()) && passes(m_lowerLast, name.back());
+}
+
+namespace {
+
+const GenNode& rootOf(const GenNode& n) {
+    const GenNode* root = &n;
     while (root->parent) root = root->parent;
-    return root->index ? root->index->value(name, nullptr) : nullptr;
+    return *root;
+}
+
+const NameSieve& sieveOf(const GenNode& root) {
+    // Made when first asked and again should the index have grown since.
+    if (!root.sieve || root.sieve->count() != root.index->size())
+        const_cast<GenNode&>(root).sieve = std::make_shared<NameSieve>(*root.index);
+    return *root.sieve;
+}
+
+} // namespace
+
+GenNode* GenNode::find(const QString& name) const {
+    const GenNode& root = rootOf(*this);
+    if (!root.index || !sieveOf(root).mayHold(name)) return nullptr;
+    return root.index->value(name, nullptr);
 }
 
 GenNode* GenNode::findNoCase(const QString& name) const {
-    if (GenNode* exact = find(name)) return exact;
-    const GenNode* root = this;
-    while (root->parent) root = root->parent;
-    if (!root->index) return nullptr;
-    if (!root->foldedIndex) {
+    const GenNode& root = rootOf(*this);
+    if (!root.index || !sieveOf(root).mayHoldNoCase(name)) return nullptr;
+    if (GenNode* exact = root.sieve->mayHold(name) ? root.index->value(name, nullptr) : nullptr) return exact;
+    if (!root.foldedIndex) {
         auto folded = std::make_shared<QHash<QString, GenNode*>>();
-        folded->reserve(root->index->size());
+        folded->reserve(root.index->size());
         // Names are unique without regard to case in a document; should two
         // differ only in case, the first one met keeps the key.
-        for (auto it = root->index->cbegin(); it != root->index->cend(); ++it) {
+        for (auto it = root.index->cbegin(); it != root.index->cend(); ++it) {
             const QString key = it.key().toCaseFolded();
             if (!folded->contains(key)) folded->insert(key, it.value());
         }
-        const_cast<GenNode*>(root)->foldedIndex = std::move(folded);
+        const_cast<GenNode&>(root).foldedIndex = std::move(folded);
     }
-    return root->foldedIndex->value(name.toCaseFolded(), nullptr);
+    return root.foldedIndex->value(name.toCaseFolded(), nullptr);
 }
 
 const GenNode* GenNode::topPage() const {

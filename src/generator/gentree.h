@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <bitset>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +17,27 @@
 namespace pl {
 
 class TControlBase;
+struct GenNode;
+
+// What the names of a tree have in common: their lengths and their first and
+// last characters. Most values asked for as names (numbers, keywords, texts)
+// are ruled out by these without hashing them, which reaches into the index.
+class NameSieve {
+public:
+    explicit NameSieve(const QHash<QString, GenNode*>& index);
+    qsizetype count() const { return m_count; }
+    // False only when no name of the index is `name`.
+    bool mayHold(QStringView name) const;
+    // False only when no name of the index is `name` without regard to case.
+    bool mayHoldNoCase(QStringView name) const;
+
+private:
+    static int slot(QChar c) { return c.unicode() < 128 ? c.unicode() : 128; }
+    qsizetype m_count = 0;
+    std::uint64_t m_lengths = 0; // bit min(length, 63)
+    std::bitset<129> m_first, m_last, m_lowerFirst, m_lowerLast; // 128: beyond ASCII
+    bool m_allAscii = true;
+};
 
 // A node's properties sorted by name (case-sensitive) in one flat array: a
 // node has a few dozen, read many times and written once.
@@ -133,6 +156,7 @@ struct GenNode {
     // The name index; held by the root only.
     std::shared_ptr<QHash<QString, GenNode*>> index;
     std::shared_ptr<QHash<QString, GenNode*>> foldedIndex; // case-folded names; root only
+    std::shared_ptr<NameSieve> sieve;                       // root only, made on first use
 };
 
 // The text a stream value has in the tree (escaping, colour names, sets).

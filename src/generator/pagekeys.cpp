@@ -17,7 +17,7 @@ namespace {
 class Feed {
 public:
     void text(const QString& s) {
-        bytes(reinterpret_cast<const char*>(s.utf16()), std::size_t(s.size()) * 2);
+        bytes(reinterpret_cast<const char*>(s.constData()), std::size_t(s.size()) * 2);
         static constexpr char end[2] = {'\0', '\x01'};
         bytes(end, 2);
     }

@@ -97,12 +97,12 @@ Value publishedValue(const TPersistent& o, const PropDesc& p) {
     case PropKind::String: {
         const QString s = p.getStr(o);
         return Value::makeString(stream::utf16ToCp1252(std::u16string_view(
-            reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()))));
+            reinterpret_cast<const char16_t*>(s.constData()), std::size_t(s.size()))));
     }
     case PropKind::WideString: {
         const QString s = p.getStr(o);
         return Value::makeWide(
-            std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())));
+            std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), std::size_t(s.size())));
     }
     case PropKind::Reference: {
         const QString s = p.getStr(o);

@@ -203,7 +203,7 @@ void TplCustomPanel::writeCustom(std::vector<stream::Property>& out, const std::
     if (!m_pendingUse.isEmpty()) {
         const QString use = m_pendingUse;
         out.push_back({prefix + "SUse", stream::Value::makeString(stream::utf16ToCp1252(std::u16string_view(
-                                             reinterpret_cast<const char16_t*>(use.utf16()), std::size_t(use.size()))))});
+                                             reinterpret_cast<const char16_t*>(use.constData()), std::size_t(use.size()))))});
     }
     if (generationMode() && !isLoading() && g_elementGenWriter) g_elementGenWriter(*this, out, prefix);
 }

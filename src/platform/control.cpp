@@ -151,8 +151,8 @@ inline char16_t foldUnit(char16_t u) {
 
 bool operator==(const NameKey& a, const NameKey& b) {
     if (a.name.size() != b.name.size()) return false;
-    const char16_t* x = reinterpret_cast<const char16_t*>(a.name.utf16());
-    const char16_t* y = reinterpret_cast<const char16_t*>(b.name.utf16());
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.name.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.name.constData());
     for (qsizetype i = 0; i < a.name.size(); ++i)
         if (x[i] != y[i] && foldUnit(x[i]) != foldUnit(y[i])) return false;
     return true;
@@ -161,7 +161,7 @@ bool operator==(const NameKey& a, const NameKey& b) {
 size_t qHash(const NameKey& key, size_t seed) noexcept {
     // FNV-1a over the folded units, mixed with the seed.
     size_t h = 1469598103934665603ull ^ seed;
-    const char16_t* p = reinterpret_cast<const char16_t*>(key.name.utf16());
+    const char16_t* p = reinterpret_cast<const char16_t*>(key.name.constData());
     for (qsizetype i = 0; i < key.name.size(); ++i) h = (h ^ foldUnit(p[i])) * 1099511628211ull;
     return h;
 }

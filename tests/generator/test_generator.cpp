@@ -203,6 +203,48 @@ TEST(Generator, TreeReadingOrder) {
     EXPECT_LT(names.indexOf(QStringLiteral("Under")), names.indexOf(QStringLiteral("Over")));
 }
 
+TEST(Generator, NameLookupsAnswerAsTheWholeIndex) {
+    // Lookups rule most values out before hashing them: they must still
+    // answer exactly as searching every name would, with and without case,
+    // for names of every length, and for names beyond ASCII.
+    const std::string longName(70, 'L');
+    const std::vector<std::vector<std::string>> trees = {
+        {"index", "Box1", "x", "P12", longName, "deEP"},
+        {"index", "\xc3\x84rger", "kelvin", "Mid\xc3\xa9", "q"},
+    };
+    for (const auto& names : trees) {
+        stream::ObjectNode root;
+        root.className = "TPageContainer1";
+        root.name = "PageContainer1";
+        for (const std::string& n : names) {
+            stream::ObjectNode child;
+            child.className = "TplPanel";
+            child.name = n;
+            root.children.push_back(child);
+        }
+        const auto tree = BuildGenTree(root);
+        const GenNode& leaf = *tree->children.back();
+        QStringList queries = {QString(), QStringLiteral("#"), QStringLiteral("16777215"), QStringLiteral("True"),
+                               QStringLiteral("asNone"), QStringLiteral("\u212Aelvin"), QStringLiteral("\u00e4RGER"),
+                               QString(71, QLatin1Char('L')), QString(69, QLatin1Char('l'))};
+        for (const std::string& n : names) {
+            const QString name = QString::fromStdString(n);
+            queries << name << name.toUpper() << name.toLower() << name.left(name.size() - 1) << name.mid(1)
+                    << name + QLatin1Char('x') << QLatin1Char('x') + name;
+        }
+        for (const QString& q : queries) {
+            const GenNode* exact = nullptr;
+            const GenNode* noCase = nullptr;
+            for (const auto& c : tree->children) {
+                if (c->name == q) exact = c.get();
+                if (!noCase && c->name.toCaseFolded() == q.toCaseFolded()) noCase = c.get();
+            }
+            EXPECT_EQ(leaf.find(q), exact) << q.toStdString();
+            EXPECT_EQ(leaf.findNoCase(q), exact ? exact : noCase) << q.toStdString();
+        }
+    }
+}
+
 TEST(Generator, BackgroundPicturesAreCopiedOncePerContent) {
     QTemporaryDir out;
     GenerationOptions o;
