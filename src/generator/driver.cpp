@@ -367,7 +367,8 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
              << QStringLiteral("a") + sp + QStringLiteral("{cursor:pointer}")
              << QStringLiteral("body,iframe") + sp + QStringLiteral("{margin:0px;padding:0px}");
     if (body.contains(QLatin1String("class=\"fill"))) pr.fixed << QStringLiteral(".fill") + sp + QStringLiteral("{position:absolute;z-index:-99;padding:0;}");
-    if (body.contains(QLatin1String("onebyone.gif"))) pr.fixed << QStringLiteral("img") + sp + QStringLiteral("{border-style:none}");
+    const bool bodyGif = body.contains(QLatin1String("onebyone.gif"));
+    if (bodyGif) pr.fixed << QStringLiteral("img") + sp + QStringLiteral("{border-style:none}");
     // Whether the page's own rules draw borders (the fields' rules below
     // give every edge its width).
     const bool borders = joinRules(pr, QString()).contains(QLatin1String("border-"));
@@ -410,7 +411,7 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
 
     const QString lib = run.library;
     QString bodyStart = QStringLiteral("<script type=\"text/javascript\" src=\"") + AttributeValue(lib) + QStringLiteral("\"></script>");
-    if (body.contains(QLatin1String("onebyone.gif"))) bodyStart += QStringLiteral("<script type=\"text/javascript\">preload('onebyone.gif');</script>");
+    if (bodyGif) bodyStart += QStringLiteral("<script type=\"text/javascript\">preload('onebyone.gif');</script>");
     if (!body.contains(QLatin1String("<noscript")))
         bodyStart += QStringLiteral("<noscript>This page requires JavaScript. <a href=\"https://www.enable-javascript.com/\">Help</a></noscript>");
     if (page.has(QStringLiteral("HTMLBody"))) bodyStart += page.prop(QStringLiteral("HTMLBody"));
@@ -439,12 +440,6 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     }
     out += i1 + QStringLiteral("</head>") + nl + body + QStringLiteral("</html>") + nl;
     return out;
-}
-
-QByteArray finish(QString text) {
-    text.replace(QChar(1), QLatin1Char('"'));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text.toUtf8();
 }
 
 QByteArray scriptLibrary() {
@@ -522,7 +517,7 @@ void writePages(Run& run, GenNode& n) {
     record.cssName = cssName;
     record.gif = text.contains(QLatin1String("onebyone.gif"));
     record.warnings = pageWarnings.lines();
-    const QByteArray pageBytes = finish(text);
+    const QByteArray pageBytes = PageFileBytes(text);
     record.pageCrc = Crc32(pageBytes);
     const QString pagePath = putFile(n.fileName, record.pageCrc, &pageBytes);
     if (!pagePath.isEmpty()) run.pageGif.insert(pagePath, record.gif);
@@ -540,7 +535,7 @@ void writeSheets(Run& run) {
         for (QString& r : rules.fixed) r = relativeToSheet(r, levels);
         for (QStringList& state : rules.states)
             for (QString& r : state) r = relativeToSheet(r, levels);
-        writeFile(name, finish(joinRules(rules, end)));
+        writeFile(name, PageFileBytes(joinRules(rules, end)));
     }
 }
 

@@ -139,4 +139,37 @@ QString CssFontFamilies(const QString& list, bool quoteBlanks) {
     return out.join(QLatin1Char(','));
 }
 
+// One pass: pages are long, and most of their text is ASCII.
+QByteArray PageFileBytes(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16);
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        const char16_t* run = p;
+        while (p < end && *p < 0x80 && *p != u'\n' && *p != 1) ++p;
+        if (p > run) {
+            const qsizetype at = out.size();
+            out.resize(at + (p - run));
+            char* d = out.data() + at;
+            for (const char16_t* q = run; q < p; ++q) *d++ = char(*q);
+        }
+        if (p == end) break;
+        if (*p == u'\n') {
+            out.append("\r\n", 2);
+            ++p;
+        } else if (*p == 1) {
+            out.append('"');
+            ++p;
+        } else {
+            // A stretch beyond ASCII goes through the codec, which also
+            // handles surrogate pairs and unpaired surrogates.
+            const char16_t* wide = p;
+            while (p < end && *p >= 0x80) ++p;
+            out.append(QStringView(wide, p - wide).toUtf8());
+        }
+    }
+    return out;
+}
+
 } // namespace pl

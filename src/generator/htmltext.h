@@ -5,6 +5,7 @@
 // escape it once for where it goes, so nothing is escaped twice or not at all.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace pl {
@@ -31,5 +32,9 @@ QString CssUrl(const QString& plain);
 // name can end the rule it stands in; `quoteBlanks` quotes names of several
 // words too.
 QString CssFontFamilies(const QString& list, bool quoteBlanks);
+
+// A page's or style sheet's text as its file holds it: the quotes held back as
+// U+0001 restored, lines ended with CR LF, in UTF-8.
+QByteArray PageFileBytes(const QString& text);
 
 } // namespace pl

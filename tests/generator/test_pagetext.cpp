@@ -70,6 +70,27 @@ TEST(PageText, AttributeAndScriptTexts) {
     EXPECT_EQ(PlainText(QStringLiteral("R&amp;D &#xE9;")), QStringLiteral("R&D \u00e9"));
 }
 
+TEST(PageText, FileBytesAreUtf8WithCrLfAndQuotesRestored) {
+    // As replacing the held-back quotes and the line ends and then encoding
+    // the whole text would give, for texts beyond ASCII in every position.
+    const QString cases[] = {
+        QString(),
+        QStringLiteral("<p class=\u0001x\u0001>\n</p>\n"),
+        QStringLiteral("caf\u00e9 \u20ac\n\u00e9"),
+        QStringLiteral("\U0001F600a\U0001F600\n\U0001F600"),
+        QString(QChar(0xD83D)) + QStringLiteral("a\n") + QChar(0xDE00),
+        QStringLiteral("\u00e9") + QChar(0xD83D),
+        QStringLiteral("\n\n\u0001\u0001"),
+        QString(300, QLatin1Char('x')) + QStringLiteral("\u4e2d\u6587") + QString(5, QChar(1)),
+    };
+    for (const QString& text : cases) {
+        QString expected = text;
+        expected.replace(QChar(1), QLatin1Char('"'));
+        expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        EXPECT_EQ(PageFileBytes(text), expected.toUtf8()) << text.toStdString();
+    }
+}
+
 // Addresses and texts with quotes, apostrophes and backslashes, in every way
 // a link is written.
 TEST(PageText, LinkAddressesAndLabelsStayValid) {
