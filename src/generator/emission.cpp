@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pl {
 
@@ -52,6 +53,17 @@ bool voidTag(const QString& tag) {
 bool takesDisabled(const QString& tag) {
     return oneOf(tag, {"input", "button", "select", "textarea"});
 }
+
+// Declarations of a style attribute, joined by semicolons as they come.
+struct Declarations {
+    QString text;
+    int count = 0;
+    Declarations& operator+=(const QString& d) {
+        if (count++) text += QLatin1Char(';');
+        text += d;
+        return *this;
+    }
+};
 
 // "name:<v>px".
 QString pixels(const char* name, int v) { return QLatin1String(name) % QLatin1Char(':') % QString::number(v) % QLatin1String("px"); }
@@ -617,56 +629,56 @@ struct PageWriter {
                 return;
             }
         }
-        QStringList style;
+        Declarations style;
         const GenNode* p = n.layoutParent();
         const bool menu = n.menuItem != nullptr;
         const bool popup = menu && !n.inlineMenu;
         if (!isBody) {
             // A pop-up menu is placed by the script when it opens.
-            style << ((n.align == QLatin1String("top") && !popup) ? QStringLiteral("position:relative")
+            style += ((n.align == QLatin1String("top") && !popup) ? QStringLiteral("position:relative")
                                                                  : QStringLiteral("position:absolute"));
             const QString scrolling = n.prop(QStringLiteral("Scrolling"));
             if (n.className == QLatin1String("TplPage") && !frame && !n.tabPage)
-                style << (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
+                style += (scrolling == QLatin1String("scYes")  ? QStringLiteral("overflow:scroll")
                           : scrolling == QLatin1String("scNo") ? QStringLiteral("overflow:hidden")
                                                                : QStringLiteral("overflow:auto"));
             else if (!frame && tag != QLatin1String("textarea") && tag != QLatin1String("select") &&
                      !(n.autoWidth && n.autoHeight) &&
                      !(!n.children.empty() && n.is(QStringLiteral("AutoSizeXY"), QStringLiteral("asXY"))))
-                style << QStringLiteral("overflow:hidden");
+                style += QStringLiteral("overflow:hidden");
             if (n.align != QLatin1String("top") && !popup) {
                 const int pcl = p ? p->clientLeft : 0, pct = p ? p->clientTop : 0;
                 const int pcr = p ? p->width - p->clientRight : 0, pcb = p ? p->height - p->clientBottom : 0;
-                if (n.aLeft) style << pixels("left", n.left - pcl);
-                if (n.aTop) style << pixels("top", n.top - pct);
-                if (n.aBottom) style << pixels("bottom", pcb - n.top - n.height - growth.value(&n));
-                if (n.aRight) style << pixels("right", pcr - n.left - n.width);
-                if (!n.aLeft && !n.aRight) style << QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
-                if (!n.aTop && !n.aBottom) style << QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
+                if (n.aLeft) style += pixels("left", n.left - pcl);
+                if (n.aTop) style += pixels("top", n.top - pct);
+                if (n.aBottom) style += pixels("bottom", pcb - n.top - n.height - growth.value(&n));
+                if (n.aRight) style += pixels("right", pcr - n.left - n.width);
+                if (!n.aLeft && !n.aRight) style += QStringLiteral("left:0px;right:0px;margin-left:auto;margin-right:auto");
+                if (!n.aTop && !n.aBottom) style += QStringLiteral("top:50%;margin-top:%1px").arg(-(n.height / 2));
             }
             // Inline tags placed as boxes of their own must be blocks.
             const bool inlineTag = tag == QLatin1String("a") || tag == QLatin1String("input") ||
                                    tag == QLatin1String("img") || tag == QLatin1String("label");
             if (popup)
-                style << QStringLiteral("visibility:hidden;display:block");
+                style += QStringLiteral("visibility:hidden;display:block");
             else if (menu) // an inline menu unfolds under its item, open when the item is down
-                style << (downs.contains(n.menuItem) ? QStringLiteral("display:block") : QStringLiteral("display:none"));
+                style += (downs.contains(n.menuItem) ? QStringLiteral("display:block") : QStringLiteral("display:none"));
             else if (n.dynamicTab)
-                style << QStringLiteral("display:none");
+                style += QStringLiteral("display:none");
             else if (n.is(QStringLiteral("Visible"), QStringLiteral("False")) && n.className != QLatin1String("TplPage"))
-                style << QStringLiteral("display:none");
+                style += QStringLiteral("display:none");
             else if (n.has(QStringLiteral("NeedBlock")) ||
                      (inlineTag && (n.align == QLatin1String("top") || (!n.aLeft && !n.aRight))))
-                style << QStringLiteral("display:block");
+                style += QStringLiteral("display:block");
         }
-        if (n.has(QStringLiteral("FieldFont"))) style << PlainText(n.prop(QStringLiteral("FieldFont")));
+        if (n.has(QStringLiteral("FieldFont"))) style += PlainText(n.prop(QStringLiteral("FieldFont")));
         QString minWidthHolder;
         if (n.minWidth > 0 && !isBody) {
             // Browsers without min-width keep the width through an empty block.
             const int w = n.minWidth - (n.has(QStringLiteral("Style.Width"))
                                             ? n.width - n.prop(QStringLiteral("Style.Width")).toInt()
                                             : 0);
-            style << pixels("min-width", w);
+            style += pixels("min-width", w);
             minWidthHolder = QStringLiteral("<div style=\"width:%1px;height:0px;overflow:hidden\"></div>").arg(w);
         }
         QString attrs;
@@ -691,8 +703,8 @@ struct PageWriter {
             layout.clear();
         }
         const QString b = base(n);
-        QString styleText = n.kindStyle + style.join(QLatin1Char(';'));
-        if (!style.isEmpty()) styleText += QLatin1Char(';');
+        QString styleText = n.kindStyle + style.text;
+        if (style.count) styleText += QLatin1Char(';');
         styleText += layout;
         if (isBody) {
             attrs += QStringLiteral(" vlink=\"#0000FF\"");
@@ -817,6 +829,7 @@ struct PageWriter {
         // Every node with a class base contributes its selector to the rule of
         // each style source along its Use chain; sources come before users.
         std::vector<const GenNode*> order;
+        std::unordered_set<const GenNode*> ordered;
         QHash<const GenNode*, QStringList> selectors[4];
         auto contribute = [&](const GenNode& n) {
             const QString b = base(n);
@@ -828,9 +841,11 @@ struct PageWriter {
                 if (n.rastered) break; // its look is in its image
             }
             for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-                if (std::find(order.begin(), order.end(), *it) == order.end()) order.push_back(*it);
+                if (ordered.insert(*it).second) order.push_back(*it);
             for (int s = 0; s < 4; ++s)
                 for (const GenNode* u : chain) {
+                    // Only a state with rules of its own is written.
+                    if (u->stateCSS[s].isEmpty()) continue;
                     QStringList& list = selectors[s][u];
                     const QString sel = QLatin1Char('.') + b + QLatin1String(stateSuffix[s]);
                     if (!list.contains(sel)) list << sel;
