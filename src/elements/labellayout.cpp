@@ -8,9 +8,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -152,6 +154,81 @@ void paintMarker(const TplCustomLabel& label, const TStyleTree& item, QPainter& 
     p.restore();
 }
 
+// Shaped words of one font. Keys (a word with its context) and widths lie in
+// two pools, found through an open-addressed table of their hashes: a lookup
+// reads the table and the two pools, not a node, a key and a vector apart.
+class WordTable {
+public:
+    static std::size_t hashOf(QStringView key) { return qHash(key, std::size_t(0x9E3779B97F4A7C15ull)); }
+
+    // The widths kept for `key` (with `count` of them; none for a word that
+    // could not be shaped), or null when the key is not kept.
+    const qreal* find(QStringView key, std::size_t hash, std::size_t& count) const {
+        if (m_slots.empty()) return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (!s.used) return nullptr;
+            if (s.hash == hash && s.keyLength == std::size_t(key.size()) &&
+                std::equal(key.begin(), key.end(), reinterpret_cast<const QChar*>(m_keys.data() + s.key))) {
+                count = s.widthCount;
+                return m_widths.data() + s.widths;
+            }
+        }
+    }
+
+    // Keeps `widths` for `key` (not kept yet) and returns them as `find` would.
+    const qreal* insert(QStringView key, std::size_t hash, const std::vector<qreal>& widths, std::size_t& count) {
+        if ((m_count + 1) * 2 > m_slots.size()) grow();
+        Slot s;
+        s.used = true;
+        s.hash = hash;
+        s.key = m_keys.size();
+        s.keyLength = std::size_t(key.size());
+        s.widths = m_widths.size();
+        s.widthCount = widths.size();
+        m_keys.insert(m_keys.end(), reinterpret_cast<const char16_t*>(key.data()),
+                      reinterpret_cast<const char16_t*>(key.data()) + key.size());
+        m_widths.insert(m_widths.end(), widths.begin(), widths.end());
+        place(s);
+        ++m_count;
+        count = s.widthCount;
+        return m_widths.data() + s.widths;
+    }
+
+    std::size_t size() const { return m_count; }
+    void clear() {
+        m_slots.clear();
+        m_keys.clear();
+        m_widths.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t key = 0, keyLength = 0; // in the key pool
+        std::size_t widths = 0, widthCount = 0; // in the width pool
+        bool used = false;
+    };
+    void place(const Slot& s) {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = s.hash & mask;
+        while (m_slots[i].used) i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+        for (const Slot& s : old)
+            if (s.used) place(s);
+    }
+    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::vector<char16_t> m_keys;
+    std::vector<qreal> m_widths;
+    std::size_t m_count = 0;
+};
+
 class Layouter {
 public:
     Layouter(TplCustomLabel& label, TLabelLayout& l) : m_label(label), m_l(l) {}
@@ -284,15 +361,17 @@ private:
             key.append(QChar(char16_t((end - start) | (bidi ? 0x8000 : 0)))).append(run.mid(start, context - start));
             if (bidi)
                 for (int k = start; k < context; ++k) key.append(QChar(char16_t(levels[k])));
-            auto it = words.find(key);
-            if (it == words.end()) {
+            const std::size_t hash = WordTable::hashOf(key);
+            std::size_t count = 0;
+            const qreal* w = words.find(key, hash, count);
+            if (!w) {
                 if (words.size() >= MaxWords) words.clear();
                 const QStringView piece = run.mid(start, context - start);
-                it = words.emplace(key, bidi ? shapeByLevel(piece, levels + start, end - start, font)
-                                             : shapeWord(piece, end - start, font)).first;
+                w = words.insert(key, hash,
+                                 bidi ? shapeByLevel(piece, levels + start, end - start, font) : shapeWord(piece, end - start, font),
+                                 count);
             }
-            const std::vector<qreal>& w = it->second;
-            if (w.empty()) return {};
+            if (!count) return {};
             for (int k = start; k < end; ++k) x[std::size_t(k)] = offset + w[std::size_t(k - start)];
             offset = x[std::size_t(end - 1)];
             start = end;
@@ -348,7 +427,7 @@ private:
         return w;
     }
 
-    using WordWidths = std::unordered_map<QString, std::vector<qreal>>;
+    using WordWidths = WordTable;
     static constexpr std::size_t MaxWords = 1 << 16;
     // Per thread: generation may lay labels out away from the window's thread.
     static WordWidths& wordWidths(const QFont& font) {
