@@ -735,6 +735,7 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         } uninstall;
         // Each object goes into the tree as it is written: no snapshot of the whole is held.
         GenTreeBuilder builder;
+        builder.expect(qsizetype(doc.components().size()) + 1);
         TakeSnapshotOf(doc, [&](stream::ObjectNode&& own) { builder.root(own); },
                        [&](const TControlBase& object) { builder.child(object); });
         std::unique_ptr<GenNode> root = builder.finish();

@@ -177,6 +177,8 @@ public:
     void child(const TControlBase& object);
     // Prepares the tree and hands it over.
     std::unique_ptr<GenNode> finish();
+    // Room for about `count` named nodes in the index, made at once.
+    void expect(qsizetype count) { m_index->reserve(count); }
 
 private:
     std::shared_ptr<QHash<QString, GenNode*>> m_index = std::make_shared<QHash<QString, GenNode*>>();

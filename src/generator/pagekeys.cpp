@@ -127,12 +127,17 @@ std::uint32_t PageKeys::walk(const GenNode& n) {
 }
 
 PageKeys::PageKeys(const GenNode& root) {
+    const GenNode* top = &root;
+    while (top->parent) top = top->parent;
+    // About a node per name: the maps are made once at their size.
+    if (top->index) {
+        m_own.reserve(std::size_t(top->index->size()) + 1);
+        m_subtree.reserve(std::size_t(top->index->size()) + 1);
+    }
     walk(root);
     Feed f;
     outline(root, 0, f);
     qsizetype longestName = 0;
-    const GenNode* top = &root;
-    while (top->parent) top = top->parent;
     if (top->index)
         for (auto it = top->index->cbegin(); it != top->index->cend(); ++it) longestName = std::max(longestName, it.key().size());
     std::vector<const GenNode*> targets;
