@@ -173,11 +173,15 @@ QString ruleValue(RuleValue kind, const QString& v) {
     }
 }
 
-QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
-    QStringList d;
+// The declarations of state `state`'s own properties, each ended by a semicolon.
+QString stateCSS(const GenNode& n, int state, bool rastered) {
+    // Each declaration with its semicolon, as they come.
+    QString d;
     // The state's properties are one run of the sorted map: each goes to its
     // rule once, and the rules are then written in their order (most states have none).
-    const QString prefix = P + QLatin1Char('.');
+    static const QString prefixes[4] = {QStringLiteral("Style."), QStringLiteral("StyleOver."), QStringLiteral("StyleDown."),
+                                        QStringLiteral("StyleOverDown.")};
+    const QString& prefix = prefixes[state];
     std::array<const QString*, stateRuleCount> v{};
     bool any = false;
     const auto& index = stateRuleIndex();
@@ -187,13 +191,13 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         const auto rule = index.find(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), std::size_t(name.size())));
         if (rule != index.end()) v[rule->second] = &it.value();
     }
-    auto add = [&](const QString& name, const QString& value) { d << QString(name % QLatin1Char(':') % value); };
-    if (P == QLatin1String("Style") && n.has(QStringLiteral("InitialProps"))) {
+    auto add = [&](const QString& name, const QString& value) { d += name % QLatin1Char(':') % value % QLatin1Char(';'); };
+    if (state == 0 && n.has(QStringLiteral("InitialProps"))) {
         QString initial = PlainText(n.prop(QStringLiteral("InitialProps")));
-        if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // the declarations are joined below
-        d << initial;
+        if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // its own semicolon is the one added
+        d += initial % QLatin1Char(';');
     }
-    if (!any) return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';'); // most states
+    if (!any) return d; // most states
     for (std::size_t i = 0; i < stateRuleCount; ++i) {
         const StateRule& r = stateRules[i];
         const QString* x = v[i];
@@ -202,7 +206,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
             if (x) add(QLatin1String(r.css), QStringLiteral("none"));
             continue;
         case RuleValue::Verbatim:
-            if (x) d << *x;
+            if (x) d += *x % QLatin1Char(';');
             continue;
         default:
             break;
@@ -225,7 +229,7 @@ QString stateCSS(const GenNode& n, const QString& P, bool rastered) {
         }
         if (x) add(QLatin1String(r.css), ruleValue(r.value, *x));
     }
-    return d.isEmpty() ? QString() : d.join(QLatin1Char(';')) + QLatin1Char(';');
+    return d;
 }
 
 QString dropLastSemicolon(const QString& s, bool compact) {
@@ -785,12 +789,15 @@ struct PageWriter {
             return withLineEnds(FormContent(n, [&](const QString& text) { return convertContent(n, text); }));
         const bool label = n.className == QLatin1String("TplLabel") || IsLinkKind(n);
         if (!label || n.has(QStringLiteral("Style.Rastering"))) return QString();
-        auto styled = [&](const char* name) {
-            const QString key = QStringLiteral("Style.") + QLatin1String(name);
+        auto styled = [&](const QString& key) {
             const GenNode* source = n.throughStyles(key);
             return source ? source->prop(key) : QString();
         };
-        return withLineEnds(styled("ContentBefore") + convertContent(n, n.prop(QStringLiteral("Text"))) + styled("ContentAfter"));
+        static const QString beforeKey = QStringLiteral("Style.ContentBefore"), afterKey = QStringLiteral("Style.ContentAfter");
+        const QString before = styled(beforeKey), after = styled(afterKey);
+        QString text = convertContent(n, n.prop(QStringLiteral("Text")));
+        if (!before.isEmpty() || !after.isEmpty()) text = before % text % after;
+        return withLineEnds(text);
     }
 
     // Lone carriage returns become line ends.
@@ -887,7 +894,7 @@ void ComputeStateCSS(GenNode& n) {
     if (n.className.startsWith(QLatin1String("Tpl"))) {
         const bool rastered = n.has(QStringLiteral("TheoreticRastering"));
         for (int s = 0; s < 4; ++s) {
-            n.stateCSS[s] = stateCSS(n, QLatin1String(statePrefix[s]), rastered);
+            n.stateCSS[s] = stateCSS(n, s, rastered);
             if (!n.stateCSS[s].isEmpty()) n.ownStyles = true;
         }
     }
