@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace pl {
@@ -154,23 +156,34 @@ void paintMarker(const TplCustomLabel& label, const TStyleTree& item, QPainter& 
     p.restore();
 }
 
-// Shaped words of one font. Keys (a word with its context) and widths lie in
-// two pools, found through an open-addressed table of their hashes: a lookup
-// reads the table and the two pools, not a node, a key and a vector apart.
+// Shaped words of one font. A key is a word with the few characters after
+// it, a head (the word's length and a flag for right-to-left) and, for text
+// shaped by level, the characters' levels. Keys and widths lie in two pools,
+// found through an open-addressed table of their hashes: a lookup reads the
+// table and the two pools, not a node, a key and a vector apart.
 class WordTable {
 public:
-    static std::size_t hashOf(QStringView key) { return qHash(key, std::size_t(0x9E3779B97F4A7C15ull)); }
+    struct Key {
+        char16_t head;
+        QStringView text;
+        std::u16string_view levels;
+        std::size_t hash() const {
+            std::size_t h = qHash(text, std::size_t(0x9E3779B97F4A7C15ull) ^ head);
+            if (!levels.empty()) h = qHash(QStringView(levels.data(), qsizetype(levels.size())), h);
+            return h;
+        }
+        std::size_t length() const { return 1 + std::size_t(text.size()) + levels.size(); }
+    };
 
     // The widths kept for `key` (with `count` of them; none for a word that
     // could not be shaped), or null when the key is not kept.
-    const qreal* find(QStringView key, std::size_t hash, std::size_t& count) const {
+    const qreal* find(const Key& key, std::size_t hash, std::size_t& count) const {
         if (m_slots.empty()) return nullptr;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& s = m_slots[i];
             if (!s.used) return nullptr;
-            if (s.hash == hash && s.keyLength == std::size_t(key.size()) &&
-                std::equal(key.begin(), key.end(), reinterpret_cast<const QChar*>(m_keys.data() + s.key))) {
+            if (s.hash == hash && s.keyLength == key.length() && equal(s, key)) {
                 count = s.widthCount;
                 return m_widths.data() + s.widths;
             }
@@ -178,17 +191,19 @@ public:
     }
 
     // Keeps `widths` for `key` (not kept yet) and returns them as `find` would.
-    const qreal* insert(QStringView key, std::size_t hash, const std::vector<qreal>& widths, std::size_t& count) {
+    const qreal* insert(const Key& key, std::size_t hash, const std::vector<qreal>& widths, std::size_t& count) {
         if ((m_count + 1) * 2 > m_slots.size()) grow();
         Slot s;
         s.used = true;
         s.hash = hash;
         s.key = m_keys.size();
-        s.keyLength = std::size_t(key.size());
+        s.keyLength = key.length();
         s.widths = m_widths.size();
         s.widthCount = widths.size();
-        m_keys.insert(m_keys.end(), reinterpret_cast<const char16_t*>(key.data()),
-                      reinterpret_cast<const char16_t*>(key.data()) + key.size());
+        m_keys.push_back(key.head);
+        const char16_t* text = reinterpret_cast<const char16_t*>(key.text.data());
+        m_keys.insert(m_keys.end(), text, text + key.text.size());
+        m_keys.insert(m_keys.end(), key.levels.begin(), key.levels.end());
         m_widths.insert(m_widths.end(), widths.begin(), widths.end());
         place(s);
         ++m_count;
@@ -207,10 +222,17 @@ public:
 private:
     struct Slot {
         std::size_t hash = 0;
-        std::size_t key = 0, keyLength = 0; // in the key pool
+        std::size_t key = 0, keyLength = 0;     // in the key pool
         std::size_t widths = 0, widthCount = 0; // in the width pool
         bool used = false;
     };
+    bool equal(const Slot& s, const Key& key) const {
+        const char16_t* k = m_keys.data() + s.key;
+        if (*k++ != key.head) return false;
+        const char16_t* text = reinterpret_cast<const char16_t*>(key.text.data());
+        if (!std::equal(text, text + key.text.size(), k)) return false;
+        return std::equal(key.levels.begin(), key.levels.end(), k + key.text.size());
+    }
     void place(const Slot& s) {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = s.hash & mask;
@@ -354,14 +376,14 @@ private:
             // Right-to-left text is shaped in runs of one level, as the browser
             // shapes it; its key adds the levels (and a flag in the length).
             const bool bidi = levels && std::any_of(levels + start, levels + context, [](std::uint8_t l) { return l & 1; });
-            // The key holds the word's length before the word and its context;
-            // its buffer is kept, as most words are found.
-            thread_local QString key;
-            key.resize(0);
-            key.append(QChar(char16_t((end - start) | (bidi ? 0x8000 : 0)))).append(run.mid(start, context - start));
+            // The key: the word's length (and the flag), the word with its
+            // context and, shaped by level, the levels.
+            thread_local std::u16string levelKey;
+            levelKey.clear();
             if (bidi)
-                for (int k = start; k < context; ++k) key.append(QChar(char16_t(levels[k])));
-            const std::size_t hash = WordTable::hashOf(key);
+                for (int k = start; k < context; ++k) levelKey.push_back(char16_t(levels[k]));
+            const WordTable::Key key{char16_t((end - start) | (bidi ? 0x8000 : 0)), run.mid(start, context - start), levelKey};
+            const std::size_t hash = key.hash();
             std::size_t count = 0;
             const qreal* w = words.find(key, hash, count);
             if (!w) {

@@ -161,6 +161,9 @@ struct Run {
     std::map<QString, SheetRules> sheets; // by style sheet file name, written once all pages are
     QSet<QString> contentFiles;           // files the image sink named in this run
     QStringList pagePaths;                // record paths of the pages of this run, in order
+    // Names checked against the output folder in this run -> the path each
+    // stands for (empty: it leads out). Every page names the script library.
+    QHash<QString, QString> insideNames;
 };
 Run* g_run = nullptr;
 
@@ -188,6 +191,18 @@ bool insideFolder(const QString& folder, const QString& name, QString& full) {
     return full.startsWith(folder) || full.startsWith(QDir::cleanPath(folder));
 }
 
+// The same for the run's output folder, each name checked once per run.
+bool insideRunFolder(Run& r, const QString& name, QString& full) {
+    if (const auto known = r.insideNames.constFind(name); known != r.insideNames.constEnd()) {
+        full = *known;
+        return !full.isEmpty();
+    }
+    const bool inside = insideFolder(r.folder, name, full);
+    if (!inside) full.clear();
+    r.insideNames.insert(name, full);
+    return inside;
+}
+
 void listFile(Run& r, const QString& path) {
     if (r.listed.contains(path)) return;
     r.listed.insert(path);
@@ -203,7 +218,7 @@ SinkAnswer sinkAt(std::uint32_t crc, const QString& proposedName, bool nameBound
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (name.startsWith(QLatin1String("./"))) name.remove(0, 2);
     QString full;
-    if (!insideFolder(r.folder, name, full)) {
+    if (!insideRunFolder(r, name, full)) {
         if (r.warnings) r.warnings->addWarning(name, QStringLiteral("is not written: the name leads out of the output folder."));
         a.name.clear();
         a.result = true;
@@ -290,7 +305,7 @@ bool upToDate(const QString& name, std::uint32_t crc) {
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (n.startsWith(QLatin1String("./"))) n.remove(0, 2);
     QString full;
-    if (!insideFolder(r.folder, n, full)) return false;
+    if (!insideRunFolder(r, n, full)) return false;
     const auto it = cache().byKey.constFind(Crc32(full.toLower().toUtf8(), crc));
     if (it == cache().byKey.constEnd()) return false;
     const qint64 stamp = stampOf(it->path);
@@ -467,12 +482,12 @@ void writePages(Run& run, GenNode& n) {
     // Names from the document are tree text: the files take the plain names.
     QString cssName = DerivedStyleSheetName(PlainText(setting("GeneratedCSSFile")));
     QString full;
-    if (!cssName.isEmpty() && !insideFolder(run.folder, cssName, full)) {
+    if (!cssName.isEmpty() && !insideRunFolder(run, cssName, full)) {
         run.warnings->addWarning(body.name, QStringLiteral("has a style sheet name that leads out of the output folder; the styles stay in the page."));
         cssName.clear();
     }
     run.library = DerivedScriptLibraryName(PlainText(setting("GeneratedJavaScriptFile")));
-    if (!insideFolder(run.folder, run.library, full)) {
+    if (!insideRunFolder(run, run.library, full)) {
         run.warnings->addWarning(body.name, QStringLiteral("has a script library name that leads out of the output folder; \"pageloom.js\" is used."));
         run.library = QStringLiteral("pageloom.js");
     }
