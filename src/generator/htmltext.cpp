@@ -6,6 +6,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <QStringList>
 #include <functional>
 
@@ -139,36 +143,52 @@ QString CssFontFamilies(const QString& list, bool quoteBlanks) {
     return out.join(QLatin1Char(','));
 }
 
-// One pass: pages are long, and most of their text is ASCII.
+// One pass: pages are long, and most of their text is ASCII, taken eight
+// characters at a time.
 QByteArray PageFileBytes(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16);
+    // At most three bytes per character: UTF-8 of the basic plane, two for a
+    // line end, four for a surrogate pair of two.
+    QByteArray out(text.size() * 3, Qt::Uninitialized);
+    char* d = out.data();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = p + text.size();
     while (p < end) {
-        const char16_t* run = p;
-        while (p < end && *p < 0x80 && *p != u'\n' && *p != 1) ++p;
-        if (p > run) {
-            const qsizetype at = out.size();
-            out.resize(at + (p - run));
-            char* d = out.data() + at;
-            for (const char16_t* q = run; q < p; ++q) *d++ = char(*q);
+#if defined(__SSE2__)
+        const __m128i beyondAscii = _mm_set1_epi16(short(0xFF80));
+        const __m128i lineEnd = _mm_set1_epi16(short(u'\n')), quote = _mm_set1_epi16(1);
+        while (end - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, beyondAscii), _mm_setzero_si128());
+            const __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, lineEnd), _mm_cmpeq_epi16(v, quote));
+            if (_mm_movemask_epi8(_mm_andnot_si128(special, ascii)) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
+            d += 8;
+            p += 8;
         }
         if (p == end) break;
-        if (*p == u'\n') {
-            out.append("\r\n", 2);
+#endif
+        const char16_t c = *p;
+        if (c == u'\n') {
+            *d++ = '\r';
+            *d++ = '\n';
             ++p;
-        } else if (*p == 1) {
-            out.append('"');
+        } else if (c == 1) {
+            *d++ = '"';
+            ++p;
+        } else if (c < 0x80) {
+            *d++ = char(c);
             ++p;
         } else {
             // A stretch beyond ASCII goes through the codec, which also
             // handles surrogate pairs and unpaired surrogates.
             const char16_t* wide = p;
             while (p < end && *p >= 0x80) ++p;
-            out.append(QStringView(wide, p - wide).toUtf8());
+            const QByteArray bytes = QStringView(wide, p - wide).toUtf8();
+            std::memcpy(d, bytes.constData(), std::size_t(bytes.size()));
+            d += bytes.size();
         }
     }
+    out.truncate(d - out.constData());
     return out;
 }
 

@@ -73,7 +73,7 @@ TEST(PageText, AttributeAndScriptTexts) {
 TEST(PageText, FileBytesAreUtf8WithCrLfAndQuotesRestored) {
     // As replacing the held-back quotes and the line ends and then encoding
     // the whole text would give, for texts beyond ASCII in every position.
-    const QString cases[] = {
+    QStringList cases = {
         QString(),
         QStringLiteral("<p class=\u0001x\u0001>\n</p>\n"),
         QStringLiteral("caf\u00e9 \u20ac\n\u00e9"),
@@ -83,6 +83,13 @@ TEST(PageText, FileBytesAreUtf8WithCrLfAndQuotesRestored) {
         QStringLiteral("\n\n\u0001\u0001"),
         QString(300, QLatin1Char('x')) + QStringLiteral("\u4e2d\u6587") + QString(5, QChar(1)),
     };
+    // Each kind of character at every place of and around a block of eight.
+    for (QChar special : {QChar(u'\n'), QChar(1), QChar(0xE9), QChar(0x7F), QChar(0x80), QChar(0xFF), QChar(0x100)})
+        for (int at = 0; at < 20; ++at) {
+            QString text(20, QLatin1Char('a'));
+            text[at] = special;
+            cases << text;
+        }
     for (const QString& text : cases) {
         QString expected = text;
         expected.replace(QChar(1), QLatin1Char('"'));
