@@ -292,7 +292,18 @@ private:
     // Span geometry and font metrics, root first.
     void geometry(TStyleTree& s) {
         if (s.parent) {
-            for (int i = 0; i < 4; ++i) s.insets[i] = held(inset(s, edgeOf[i]));
+            // A span without a style of its own takes its box from its source
+            // alone (no box property inherits): spans of one source and size share it.
+            const TStyleTree* same = nullptr;
+            if (!s.inlineStyle && s.styleSource)
+                for (const TStyleTree* b : m_boxed)
+                    if (b->styleSource == s.styleSource && b->fontSizePx == s.fontSizePx) same = b;
+            if (same) {
+                std::copy(std::begin(same->insets), std::end(same->insets), std::begin(s.insets));
+            } else {
+                for (int i = 0; i < 4; ++i) s.insets[i] = held(inset(s, edgeOf[i]));
+                if (!s.inlineStyle && s.styleSource) m_boxed.push_back(&s);
+            }
             auto* dyn = dynamic_cast<const TplDynLabel*>(s.styleSource);
             s.hasOwnBox = dyn && dyn->EffectiveLayout() == ltButton;
         }
@@ -887,6 +898,7 @@ private:
 
     TplCustomLabel& m_label;
     TLabelLayout& m_l;
+    std::vector<const TStyleTree*> m_boxed; // spans whose insets came from their source alone
     std::unordered_map<const TStyleTree*, QFont> m_fonts;
     std::vector<bool> m_blockStart, m_blockEnd;
 };

@@ -567,6 +567,29 @@ TEST_F(LabelLayout, BlockMarginsCollapse) {
     EXPECT_EQ(quote.lines[0].availWidth, 300 - 80);
 }
 
+TEST_F(LabelLayout, SpansOfOneSourceHaveTheirOwnBoxes) {
+    // Spans of one tag share what their source gives them, but margins in
+    // ems follow each span's own font size.
+    TplLabel* l = label();
+    l->setText(QStringLiteral("<p>a</p><p style=\"font-size:30px\">b</p><p>c</p><big><p>d</p></big><p>e</p>"));
+    const TLabelLayout* layout = l->TextLayout(UnboundedWidth);
+    ASSERT_NE(layout, nullptr);
+    std::vector<const TStyleTree*> ps;
+    std::function<void(const TStyleTree&)> walk = [&](const TStyleTree& s) {
+        if (s.tagName == QLatin1String("p")) ps.push_back(&s);
+        for (const auto& c : s.children) walk(*c);
+    };
+    walk(*layout->text.root);
+    ASSERT_EQ(ps.size(), 5u);
+    const int m = int(std::lround(label()->FontSizePx()));
+    const int expected[] = {m, 30, m, int(std::lround(ps[3]->fontSizePx)), m};
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+        EXPECT_EQ(ps[i]->insets[1], expected[i]) << i; // top margin
+        EXPECT_EQ(ps[i]->insets[3], expected[i]) << i; // bottom margin
+    }
+    EXPECT_GT(ps[3]->insets[1], m);
+}
+
 TEST_F(LabelLayout, TextAlignOffsetsLines) {
     const int w = lay("a").lines[0].contentWidth;
     EXPECT_EQ(lay("a", 300, "Righted").lines[0].x, 300 - w);
