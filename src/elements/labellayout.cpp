@@ -167,9 +167,10 @@ public:
         char16_t head;
         QStringView text;
         std::u16string_view levels;
+        // Unseeded: Qt's seeded hash of short texts is the slower one.
         std::size_t hash() const {
-            std::size_t h = qHash(text, std::size_t(0x9E3779B97F4A7C15ull) ^ head);
-            if (!levels.empty()) h = qHash(QStringView(levels.data(), qsizetype(levels.size())), h);
+            std::size_t h = qHash(text, 0) ^ (std::size_t(head) * std::size_t(0x9E3779B97F4A7C15ull));
+            if (!levels.empty()) h ^= qHash(QStringView(levels.data(), qsizetype(levels.size())), 0) * 31;
             return h;
         }
         std::size_t length() const { return 1 + std::size_t(text.size()) + levels.size(); }
