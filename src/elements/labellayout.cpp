@@ -372,7 +372,7 @@ private:
     static std::vector<qreal> prefixWidths(QStringView run, const std::uint8_t* levels, const QFont& font) {
         constexpr int Piece = 160;
         std::vector<qreal> x(std::size_t(run.size()), 0);
-        WordWidths& words = wordWidths(font);
+        WordTable& words = wordWidths(font);
         qreal offset = 0;
         int start = 0;
         while (start < run.size()) {
@@ -461,22 +461,21 @@ private:
         return w;
     }
 
-    using WordWidths = WordTable;
     static constexpr std::size_t MaxWords = 1 << 16;
     // Per thread: generation may lay labels out away from the window's thread.
-    static WordWidths& wordWidths(const QFont& font) {
-        thread_local std::unordered_map<QString, WordWidths> byFont;
+    static WordTable& wordWidths(const QFont& font) {
+        thread_local std::unordered_map<QString, WordTable> byFont;
         // The fonts asked for last, compared rather than keyed: a label's
         // spans take turns (plain, bold, plain), and a font's key is costly.
         // Never freed: a font must not outlive the application's font database.
-        thread_local auto* recent = new std::vector<std::pair<QFont, WordWidths*>>();
+        thread_local auto* recent = new std::vector<std::pair<QFont, WordTable*>>();
         for (const auto& [f, words] : *recent)
             if (f == font) return *words;
         if (byFont.size() >= 256) {
             byFont.clear();
             recent->clear();
         }
-        WordWidths* words = &byFont[font.key()];
+        WordTable* words = &byFont[font.key()];
         if (recent->size() >= 8) recent->erase(recent->begin());
         recent->emplace_back(font, words);
         return *words;

@@ -173,15 +173,20 @@ QString ruleValue(RuleValue kind, const QString& v) {
     }
 }
 
+const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
+
 // The declarations of state `state`'s own properties, each ended by a semicolon.
 QString stateCSS(const GenNode& n, int state, bool rastered) {
     // Each declaration with its semicolon, as they come.
     QString d;
     // The state's properties are one run of the sorted map: each goes to its
     // rule once, and the rules are then written in their order (most states have none).
-    static const QString prefixes[4] = {QStringLiteral("Style."), QStringLiteral("StyleOver."), QStringLiteral("StyleDown."),
-                                        QStringLiteral("StyleOverDown.")};
-    const QString& prefix = prefixes[state];
+    static const auto prefixes = [] {
+        std::array<QString, 4> p;
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = QLatin1String(statePrefix[i]) + QLatin1Char('.');
+        return p;
+    }();
+    const QString& prefix = prefixes[std::size_t(state)];
     std::array<const QString*, stateRuleCount> v{};
     bool any = false;
     const auto& index = stateRuleIndex();
@@ -237,7 +242,6 @@ QString dropLastSemicolon(const QString& s, bool compact) {
 }
 
 const char* stateSuffix[] = {"_nm", "_ov", "_dn", "_od"};
-const char* statePrefix[] = {"Style", "StyleOver", "StyleDown", "StyleOverDown"};
 
 // "<state's style>.<name>": the key of a state's property, made once per
 // name (a literal) and state, as every element asks for the same few.

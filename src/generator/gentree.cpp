@@ -253,7 +253,7 @@ GenNode* GenNode::find(const QString& name) const {
 GenNode* GenNode::findNoCase(const QString& name) const {
     const GenNode& root = rootOf(*this);
     if (!root.index || !sieveOf(root).mayHoldNoCase(name)) return nullptr;
-    if (GenNode* exact = root.sieve->mayHold(name) ? root.index->value(name, nullptr) : nullptr) return exact;
+    if (GenNode* exact = find(name)) return exact;
     if (!root.foldedIndex) {
         auto folded = std::make_shared<QHash<QString, GenNode*>>();
         folded->reserve(root.index->size());
