@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace pl {
 
@@ -169,19 +170,36 @@ struct Resolver {
         return false;
     }
 
-    bool fromFont(const TControlBase& c) {
-        const TFont& f = *c.font();
-        TStyle tmp(nullptr, 0);
-        tmp.setColor(TCSSColor(colorToRGB(f.color())));
-        tmp.setFontFamily(f.name());
+    // A control's font as a style. Most text of a document ends at the one
+    // font of its container, so the style of the last font asked is kept.
+    static const TStyle& fontStyle(const TFont& f) {
+        struct Kept {
+            TColor color = 0;
+            QString name;
+            int height = 0, style = 0;
+            std::unique_ptr<TStyle> style_;
+        };
+        thread_local Kept kept;
+        if (kept.style_ && kept.color == f.color() && kept.height == f.height() && kept.style == f.style() &&
+            kept.name == f.name())
+            return *kept.style_;
+        auto tmp = std::make_unique<TStyle>(nullptr, 0);
+        tmp->setColor(TCSSColor(colorToRGB(f.color())));
+        tmp->setFontFamily(f.name());
         // Taken wide: the smallest height a document can say has no int magnitude.
-        tmp.setFontSize(QString::number(std::min<qint64>(std::abs(qint64(f.height())), INT_MAX)));
-        tmp.setFontStyle((f.style() & (1 << fsItalic)) ? cfsItalic : cfsNormal);
-        tmp.setFontWeight((f.style() & (1 << fsBold)) ? cfwBold : cfwNormal);
+        tmp->setFontSize(QString::number(std::min<qint64>(std::abs(qint64(f.height())), INT_MAX)));
+        tmp->setFontStyle((f.style() & (1 << fsItalic)) ? cfsItalic : cfsNormal);
+        tmp->setFontWeight((f.style() & (1 << fsBold)) ? cfwBold : cfwNormal);
         TCSSTextDecorations d;
         if (f.style() & (1 << fsUnderline)) d = d.with(ctdUnderline);
         if (f.style() & (1 << fsStrikeOut)) d = d.with(ctdLineThrough);
-        tmp.setTextDecoration(d);
+        tmp->setTextDecoration(d);
+        kept = {f.color(), f.name(), f.height(), f.style(), std::move(tmp)};
+        return *kept.style_;
+    }
+
+    bool fromFont(const TControlBase& c) {
+        const TStyle& tmp = fontStyle(*c.font());
         const void* before = out.source;
         stop = false;
         const bool defined = visit(tmp);
