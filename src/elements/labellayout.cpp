@@ -1065,6 +1065,7 @@ bool CanMeasureText() { return qobject_cast<QGuiApplication*>(QCoreApplication::
 
 bool LayoutLabel(TplCustomLabel& label, TLabelLayout& layout, int width) {
     if (!CanMeasureText()) return false;
+    const LabelAnswersScope answers(label);
     if (!layout.parsed) {
         layout.text = ParseLabelText(label);
         layout.parsed = true;

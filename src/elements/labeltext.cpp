@@ -668,6 +668,42 @@ TLabelText ParseLabelText(TplCustomLabel& label, bool trackChars) {
     return out;
 }
 
+namespace {
+thread_local LabelAnswersScope* g_answers = nullptr;
+} // namespace
+
+LabelAnswersScope::LabelAnswersScope(const TplCustomLabel& label) : m_label(label), m_outer(g_answers) {
+    m_slots.fill(-1);
+    g_answers = this;
+}
+
+LabelAnswersScope::~LabelAnswersScope() { g_answers = m_outer; }
+
+bool LabelAnswersScope::resolve(const TplCustomLabel& label, TPropChoose prop, int edge, TCascaded& out) {
+    LabelAnswersScope* kept = g_answers;
+    // Accumulating properties add to what `out` holds; a label shown in
+    // another state answers anew.
+    if (!kept || &kept->m_label != &label || prop == pcTextDecoration || prop == pcTransformationsMatrix ||
+        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= PropCount || unsigned(edge) > 4)
+        return ResolveCSS(&label, prop, edge, true, out);
+    std::int16_t& slot = kept->m_slots[std::size_t(prop) * 5 + std::size_t(edge)];
+    if (slot < 0) {
+        Answer a;
+        a.found = ResolveCSS(&label, prop, edge, true, a.value);
+        slot = std::int16_t(kept->m_answers.size());
+        kept->m_answers.push_back(std::move(a));
+    }
+    const Answer& a = kept->m_answers[std::size_t(slot)];
+    if (a.found) {
+        out = a.value;
+    } else {
+        // Nothing else of an unanswered resolution is read.
+        out.source = a.value.source;
+        out.sourceControl = a.value.sourceControl;
+    }
+    return a.found;
+}
+
 bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out,
                     const TStyleTree** declaredBy) {
     // Among spans white-space inherits too (between elements it does not).
@@ -689,7 +725,7 @@ bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropCh
             }
         }
         if (!s->parent) {
-            const bool found = ResolveCSS(&label, prop, edge, true, out);
+            const bool found = LabelAnswersScope::resolve(label, prop, edge, out);
             if (prop == pcTextDecoration) {
                 // Resolution collects decorations without calling them defined.
                 out.textDecoration = out.textDecoration | decorations;

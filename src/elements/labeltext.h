@@ -8,6 +8,7 @@
 #include "model/style.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -93,5 +94,31 @@ TLabelText ParseLabelText(TplCustomLabel& label, bool trackChars = false);
 // the label itself.
 bool ResolveSpanCSS(const TplCustomLabel& label, const TStyleTree& span, TPropChoose prop, int edge, TCascaded& out,
                     const TStyleTree** declaredBy = nullptr);
+
+// While one lives, the label's own answers to span resolutions are kept:
+// spans without a declaration of their own ask the label for the same few
+// properties again and again. The document must not change meanwhile. Of a
+// kept answer only the asked property's fields and the source are meaningful.
+class LabelAnswersScope {
+public:
+    explicit LabelAnswersScope(const TplCustomLabel& label);
+    ~LabelAnswersScope();
+    LabelAnswersScope(const LabelAnswersScope&) = delete;
+    LabelAnswersScope& operator=(const LabelAnswersScope&) = delete;
+
+    // The label's resolution with its ancestors, kept or made.
+    static bool resolve(const TplCustomLabel& label, TPropChoose prop, int edge, TCascaded& out);
+
+private:
+    struct Answer {
+        bool found = false;
+        TCascaded value;
+    };
+    static constexpr std::size_t PropCount = 40;
+    const TplCustomLabel& m_label;
+    LabelAnswersScope* m_outer;
+    std::vector<Answer> m_answers;
+    std::array<std::int16_t, PropCount * 5> m_slots; // by property and edge: the answer's index, or -1
+};
 
 } // namespace pl

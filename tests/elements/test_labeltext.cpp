@@ -4,9 +4,11 @@
 #include "elements/labellayout.h"
 #include "elements/labeltext.h"
 #include "elements/pllabel.h"
+#include "elements/pllink.h"
 #include "elements/plform.h"
 #include "elements/templates.h"
 #include "generator/warnings.h"
+#include "model/resolve.h"
 
 #include "qtprint.h"
 
@@ -365,6 +367,100 @@ TEST(LabelText, SpansResolveThroughSourcesEnclosingSpansAndTheLabel) {
     // Margins are not inherited: the "i" inside "p" has none.
     TCascaded c;
     EXPECT_FALSE(ResolveSpanCSS(label, *at(3), pcMargin, 1, c));
+}
+
+// While a label is laid out its own answers are kept and handed to every span
+// that asks: each property and edge must get the answer it would get afresh,
+// the first time and when kept, with ancestors' values and per-edge styles.
+TEST(LabelText, KeptLabelAnswersEqualFreshOnes) {
+    TPageContainer doc;
+    load(doc, "    object Box: TplPanel\n"
+              "      Style.Color = 255\n"
+              "      Style.FontFamily = 'Georgia'\n"
+              "      Style.LetterSpacing = '2'\n"
+              "      Style.Cursor = ccuPointer\n"
+              "      object L: TplLink\n"
+              "        Style.FontSize = '13'\n"
+              "        Style.BorderLeft.Width = 1\n"
+              "        Style.BorderTop.Width = 3\n"
+              "        Style.Border.Style = cbsSolid\n"
+              "        Style.MarginRight = '5'\n"
+              "        Style.PaddingBottom = 7\n"
+              "        Style.TextDecoration = [ctdOverline]\n"
+              "        StyleOver.Color = 65280\n"
+              "      end\n"
+              "    end\n"
+              "    object Other: TplLabel\n"
+              "      Style.Color = 16711680\n"
+              "    end\n");
+    TplLink& label = *get<TplLink>(doc, "L");
+    const TLabelText t = parse(label, "a<b>b</b><p style=\"margin:2px\">c<i>d</i></p>");
+    std::vector<const TStyleTree*> spans{t.root.get()};
+    for (const TStyleTree* s : t.charSpans)
+        if (std::find(spans.begin(), spans.end(), s) == spans.end()) spans.push_back(s);
+    ASSERT_GE(spans.size(), 4u);
+    struct Answer {
+        bool found;
+        QString text;
+        bool operator==(const Answer&) const = default;
+    };
+    auto ask = [&](const TStyleTree* s, int prop, int edge) {
+        TCascaded c;
+        const bool found = ResolveSpanCSS(label, *s, TPropChoose(prop), edge, c);
+        return Answer{found, found ? ResolvedValueText(TPropChoose(prop), c) : QString()};
+    };
+    auto compare = [&] {
+        std::vector<Answer> fresh;
+        for (const TStyleTree* s : spans)
+            for (int prop = 0; prop < 40; ++prop)
+                for (int edge = 0; edge <= 4; ++edge) fresh.push_back(ask(s, prop, edge));
+        const LabelAnswersScope kept(label);
+        int differing = 0, found = 0;
+        for (int round = 0; round < 2; ++round) {
+            std::size_t i = 0;
+            for (const TStyleTree* s : spans)
+                for (int prop = 0; prop < 40; ++prop)
+                    for (int edge = 0; edge <= 4; ++edge, ++i) {
+                        const Answer a = ask(s, prop, edge);
+                        found += a.found;
+                        if (!(a == fresh[i])) {
+                            ++differing;
+                            ADD_FAILURE() << "span " << s->tagName.toStdString() << " property " << prop << " edge "
+                                          << edge << " round " << round << ": " << a.text.toStdString()
+                                          << " instead of " << fresh[i].text.toStdString();
+                        }
+                    }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(found, 0);
+    };
+    compare();
+    // Values that differ by edge reach the right edge.
+    {
+        const LabelAnswersScope kept(label);
+        EXPECT_EQ(ask(t.root.get(), pcBorderWidth, 1).text, ask(t.root.get(), pcBorderWidth, 1).text);
+        EXPECT_NE(ask(t.root.get(), pcBorderWidth, 1).text, ask(t.root.get(), pcBorderWidth, 2).text);
+        EXPECT_EQ(ask(t.root.get(), pcColor, 0).text, ask(spans.back(), pcColor, 0).text);
+        // Another label laid out meanwhile answers for itself.
+        TplLabel& other = *get<TplLabel>(doc, "Other");
+        const TLabelText otherText = parse(other, "x");
+        TCascaded c;
+        ASSERT_TRUE(ResolveSpanCSS(other, *otherText.root, pcColor, 0, c));
+        EXPECT_EQ(c.color, Blue);
+    }
+    // A label shown in another state answers for that state.
+    label.setMouseInside(true);
+    label.RecomputeState();
+    ASSERT_EQ(label.state(), hsOver);
+    compare();
+    {
+        const LabelAnswersScope kept(label);
+        EXPECT_EQ(ask(t.root.get(), pcColor, 0).text, ResolvedValueText(pcColor, [] {
+                      TCascaded c;
+                      c.color = 0x00FF00;
+                      return c;
+                  }()));
+    }
 }
 
 // A tag's style attribute reaches the browser as written, so the editor
