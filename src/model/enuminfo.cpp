@@ -2,7 +2,7 @@
 
 namespace pl {
 
-static bool sameText(std::string_view a, std::string_view b) {
+bool SameTextNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -15,7 +15,7 @@ static bool sameText(std::string_view a, std::string_view b) {
 
 int EnumInfo::indexOf(std::string_view n) const {
     for (int i = 0; i < count(); ++i)
-        if (sameText(members[std::size_t(i)], n)) return i;
+        if (SameTextNoCase(members[std::size_t(i)], n)) return i;
     return -1;
 }
 

@@ -8,6 +8,9 @@
 
 namespace pl {
 
+// Whether two names are the same without regard to ASCII case.
+bool SameTextNoCase(std::string_view a, std::string_view b);
+
 struct EnumInfo {
     std::string_view typeName;
     std::span<const std::string_view> members; // in ordinal order

@@ -9,17 +9,6 @@ namespace pl {
 using stream::Value;
 using stream::ValueType;
 
-static bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
-        if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const IdentMap::Entry* IdentMap::byValue(std::int64_t v) const {
     for (const Entry& e : entries)
         if (e.value == v) return &e;
@@ -28,7 +17,7 @@ const IdentMap::Entry* IdentMap::byValue(std::int64_t v) const {
 
 const IdentMap::Entry* IdentMap::byIdent(std::string_view ident) const {
     for (const Entry& e : entries)
-        if (sameText(e.ident, ident)) return &e;
+        if (SameTextNoCase(e.ident, ident)) return &e;
     return nullptr;
 }
 
@@ -41,16 +30,7 @@ std::size_t ClassProps::NoCase::operator()(std::string_view s) const {
     return h;
 }
 
-bool ClassProps::NoCase::operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool ClassProps::NoCase::operator()(std::string_view a, std::string_view b) const { return SameTextNoCase(a, b); }
 
 const PropDesc* ClassProps::find(std::string_view name) const {
     std::call_once(m_index.made, [this] {
@@ -68,7 +48,7 @@ const std::vector<const PropDesc*>& ClassProps::all() const {
         if (base) list = base->all();
         for (const PropDesc& p : props) {
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const PropDesc* q) { return sameText(q->name, p.name); }),
+                                      [&](const PropDesc* q) { return SameTextNoCase(q->name, p.name); }),
                        list.end());
             list.push_back(&p);
         }
