@@ -614,16 +614,17 @@ namespace {
 // one), each from its block's direction; none when all reads left to right.
 void resolveLevels(const TplCustomLabel& label, TLabelText& out) {
     const int n = int(out.plain.size());
+    const QChar* plain = out.plain.constData();
     bool rightToLeft = false;
     for (int i = 0; i < n && !rightToLeft; ++i) {
-        char32_t c = out.plain[i].unicode();
+        char32_t c = plain[i].unicode();
         if (c < 0x0590) continue; // no right-to-left script below Hebrew
-        if (out.plain[i].isHighSurrogate() && i + 1 < n && out.plain[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(out.plain[i], out.plain[i + 1]);
+        if (plain[i].isHighSurrogate() && i + 1 < n && plain[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(plain[i], plain[i + 1]);
         const QChar::Direction d = QChar::direction(c);
         rightToLeft = d == QChar::DirR || d == QChar::DirAL;
     }
-    std::vector<bool> cut(std::size_t(n) + 1, false);
+    std::vector<char> cut(std::size_t(n) + 1, 0);
     std::function<void(const TStyleTree&)> mark = [&](const TStyleTree& s) {
         if (s.parent && s.isBlock) {
             cut[std::size_t(std::clamp(s.firstChar, 0, n))] = true;
@@ -633,7 +634,7 @@ void resolveLevels(const TplCustomLabel& label, TLabelText& out) {
     };
     mark(*out.root);
     for (int i = 0; i < n; ++i)
-        if (out.plain[i] == QChar(LineBreakChar)) cut[std::size_t(i) + 1] = true;
+        if (plain[i] == QChar(LineBreakChar)) cut[std::size_t(i) + 1] = true;
     std::vector<std::pair<int, std::uint8_t>> paragraphs; // start and base level
     for (int i = 0; i < n; ++i) {
         if (i && !cut[std::size_t(i)]) continue;
