@@ -178,6 +178,14 @@ void GenProps::insert(const QString& key, QString value) {
         m_entries.emplace(it, key, std::move(value));
 }
 
+void GenProps::findSorted(const QString* keys, std::size_t count, const QString** values) const {
+    auto e = m_entries.cbegin();
+    for (std::size_t k = 0; k < count; ++k) {
+        while (e != m_entries.cend() && before(e->first, keys[k])) ++e;
+        values[k] = e != m_entries.cend() && !before(keys[k], e->first) ? &e->second : nullptr;
+    }
+}
+
 void GenProps::assign(std::vector<Entry>& written) {
     // A node has a few dozen at most, mostly in order already: sorted in
     // place, stably (a later one of a name stays after an earlier one).
@@ -361,19 +369,40 @@ std::unique_ptr<GenNode> makeNode(const TControlBase& c, GenNode* parent, QHash<
 }
 
 void box(GenNode& n) {
-    // Each property is looked up once: a lookup is a search of the node's names.
+    // The properties read here, found in one walk of the node's names.
+    enum Key {
+        RealAutoSizeXY, AutoSizeXY, Align, Anchors, Img, ClientLeft, ClientTop, ClientRight, ClientBottom, Width,
+        Height, Left, Top, Right, Bottom, Rastering, BGRastering, NewPadding, KeyCount
+    };
+    struct Keys {
+        QString sorted[KeyCount];
+        int at[KeyCount]; // each key's place in `sorted`
+        Keys() {
+            const char* names[KeyCount] = {"RealAutoSizeXY", "AutoSizeXY", "Align", "Anchors", "img", "ClientLeft",
+                                           "ClientTop", "ClientRight", "ClientBottom", "Width", "Height", "Left",
+                                           "Top", "Right", "Bottom", "Style.Rastering", "Style.BGRastering",
+                                           "Style.NewPadding"};
+            for (int i = 0; i < KeyCount; ++i) sorted[i] = QString::fromLatin1(names[i]);
+            GenProps::sortKeys(sorted, KeyCount);
+            for (int i = 0; i < KeyCount; ++i)
+                at[i] = int(std::find(sorted, sorted + KeyCount, QString::fromLatin1(names[i])) - sorted);
+        }
+    };
+    static const Keys keys;
+    const QString* found[KeyCount];
+    n.props.findSorted(keys.sorted, KeyCount, found);
     static const QString none;
-    auto find = [&](const QString& key) { return n.props.find(key); };
+    auto find = [&](Key k) { return found[keys.at[k]]; };
     auto number = [](const QString* v) { return v ? v->toInt() : 0; };
-    const QString* autoSize = find(QStringLiteral("RealAutoSizeXY"));
-    if (!autoSize) autoSize = find(QStringLiteral("AutoSizeXY"));
+    const QString* autoSize = find(RealAutoSizeXY);
+    if (!autoSize) autoSize = find(AutoSizeXY);
     const QString& auto_ = autoSize ? *autoSize : none;
     n.autoWidth = auto_ == QLatin1String("asX") || auto_ == QLatin1String("asXY");
     n.autoHeight = auto_ == QLatin1String("asY") || auto_ == QLatin1String("asXY");
-    const QString* al = find(QStringLiteral("Align"));
+    const QString* al = find(Align);
     n.align = al && al->startsWith(QLatin1String("al")) ? al->mid(2).toLower() : QString();
     if (n.align == QLatin1String("none") || n.align == QLatin1String("custom")) n.align.clear();
-    if (const QString* a = find(QStringLiteral("Anchors"))) {
+    if (const QString* a = find(Anchors)) {
         n.aLeft = ContainsText(*a, QLatin1String("akLeft"));
         n.aTop = ContainsText(*a, QLatin1String("akTop"));
         n.aRight = ContainsText(*a, QLatin1String("akRight"));
@@ -386,20 +415,20 @@ void box(GenNode& n) {
         n.aTop = a != QLatin1String("bottom");
         n.aBottom = a != QLatin1String("top");
     }
-    if (find(QStringLiteral("img"))) {
+    if (find(Img)) {
         // An image keeps its picture's size: it cannot stretch both ways.
         if (n.aLeft && n.aRight) n.aRight = false;
         if (n.aTop && n.aBottom) n.aBottom = false;
     }
-    n.clientLeft = number(find(QStringLiteral("ClientLeft")));
-    n.clientTop = number(find(QStringLiteral("ClientTop")));
-    n.clientRight = number(find(QStringLiteral("ClientRight")));
-    n.clientBottom = number(find(QStringLiteral("ClientBottom")));
+    n.clientLeft = number(find(ClientLeft));
+    n.clientTop = number(find(ClientTop));
+    n.clientRight = number(find(ClientRight));
+    n.clientBottom = number(find(ClientBottom));
     const GenNode* p = n.layoutParent();
     const int pw = p ? p->width : 0, ph = p ? p->height : 0;
-    const QString *width = find(QStringLiteral("Width")), *height = find(QStringLiteral("Height"));
-    const QString *left = find(QStringLiteral("Left")), *top = find(QStringLiteral("Top"));
-    const QString *right = find(QStringLiteral("Right")), *bottom = find(QStringLiteral("Bottom"));
+    const QString *width = find(Width), *height = find(Height);
+    const QString *left = find(Left), *top = find(Top);
+    const QString *right = find(Right), *bottom = find(Bottom);
     n.width = number(width);
     n.height = number(height);
     n.left = number(left);
@@ -410,10 +439,10 @@ void box(GenNode& n) {
     if (!height && top && bottom) n.height = ph - n.top - b;
     if (!top && bottom) n.top = ph - b - n.height;
     // The image has the size it was drawn at; only a menu keeps growing with its items.
-    if (find(QStringLiteral("Style.Rastering")) || find(QStringLiteral("Style.BGRastering"))) {
+    if (find(Rastering) || find(BGRastering)) {
         n.autoWidth = false;
         if (n.className != QLatin1String("TplMenu")) n.autoHeight = false;
-    } else if (const QString* padding = find(QStringLiteral("Style.NewPadding"))) {
+    } else if (const QString* padding = find(NewPadding)) {
         n.kindStyle += QStringLiteral("margin:0px; border:0px; padding:") + *padding + QLatin1Char(';');
     }
 }

@@ -64,6 +64,13 @@ public:
         const auto it = lower(key);
         return it != m_entries.end() && !before(key, it->first) ? &it->second : nullptr;
     }
+    // The values of several keys in one walk of the names: `keys` must be in
+    // the names' order (see `sortKeys`); `values[i]` is `keys[i]`'s or none.
+    void findSorted(const QString* keys, std::size_t count, const QString** values) const;
+    // Puts keys in the order `findSorted` takes them.
+    static void sortKeys(QString* keys, std::size_t count) {
+        std::sort(keys, keys + count, [](const QString& a, const QString& b) { return before(a, b); });
+    }
     bool contains(const QString& key) const { return find(key) != nullptr; }
     QString value(const QString& key) const {
         const QString* v = find(key);

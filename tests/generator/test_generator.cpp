@@ -203,6 +203,38 @@ TEST(Generator, TreeReadingOrder) {
     EXPECT_LT(names.indexOf(QStringLiteral("Under")), names.indexOf(QStringLiteral("Over")));
 }
 
+// Several properties found in one walk answer as a search for each: names
+// that share a start, differ in case or length, beyond ASCII, missing ones
+// before, between and after the node's names, and a node without properties.
+TEST(Generator, PropertiesFoundTogetherAnswerAsOneByOne) {
+    std::vector<GenProps::Entry> written;
+    const QStringList names{QStringLiteral("Align"), QStringLiteral("Style.Border.Left.Width"),
+                            QStringLiteral("Style.Border.Left"), QStringLiteral("Style.Border.Lefts"),
+                            QStringLiteral("StyleOver.Color"), QStringLiteral("img"), QStringLiteral("Top"),
+                            QStringLiteral("Caf\u00e9"), QStringLiteral("Width")};
+    for (const QString& n : names) written.emplace_back(n, n + QStringLiteral("="));
+    GenProps props;
+    props.assign(written);
+    GenProps empty;
+    QStringList keys = names;
+    keys << QStringLiteral("A") << QStringLiteral("Alig") << QStringLiteral("align") << QStringLiteral("Style.Border")
+         << QStringLiteral("Style.Border.Left.Widt") << QStringLiteral("Style.Border.Left.Width2")
+         << QStringLiteral("StyleOver") << QStringLiteral("Cafe") << QStringLiteral("Caf\u00e9s") << QStringLiteral("zzz")
+         << QStringLiteral("") << QStringLiteral("\u4e00");
+    std::vector<QString> sorted(keys.cbegin(), keys.cend());
+    GenProps::sortKeys(sorted.data(), sorted.size());
+    for (const GenProps* p : {&props, &empty}) {
+        std::vector<const QString*> found(sorted.size(), nullptr);
+        p->findSorted(sorted.data(), sorted.size(), found.data());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            EXPECT_EQ(found[i], p->find(sorted[i])) << sorted[i].toStdString();
+    }
+    std::vector<const QString*> found(sorted.size(), nullptr);
+    props.findSorted(sorted.data(), sorted.size(), found.data());
+    EXPECT_EQ(std::count_if(found.cbegin(), found.cend(), [](const QString* v) { return v != nullptr; }),
+              qsizetype(names.size()));
+}
+
 TEST(Generator, NameLookupsAnswerAsTheWholeIndex) {
     // Lookups rule most values out before hashing them: they must still
     // answer exactly as searching every name would, with and without case,
