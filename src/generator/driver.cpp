@@ -441,7 +441,11 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     while (at > 0 && body[at - 1].isSpace()) --at;
     body.insert(at, QStringLiteral("<script type=\"text/javascript\">dhtml();</script>"));
 
+    // Appended piece by piece: a sum of texts would copy the body at each step.
     QString out;
+    qsizetype size = body.size() + 256;
+    for (const QString& h : head) size += h.size() + 8;
+    out.reserve(size);
     if (page.has(QStringLiteral("HTMLTop"))) out += page.prop(QStringLiteral("HTMLTop")) + QLatin1Char('\n');
     const QString nl = run.compact ? QString() : QStringLiteral("\n");
     out += QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">") + nl;
@@ -449,11 +453,19 @@ QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& c
     if (language.isEmpty()) language = QStringLiteral("en");
     out += QStringLiteral("<html lang=\"") + AttributeValue(language) + QStringLiteral("\">") + nl + i1 + QStringLiteral("<head>") + nl;
     for (const QString& h : head) {
-        QString line = h;
-        if (!run.compact) line.replace(QLatin1Char('\n'), QLatin1Char('\n') + i2);
-        out += i2 + line + nl;
+        out += i2;
+        if (!run.compact && h.contains(QLatin1Char('\n')))
+            out += QString(h).replace(QLatin1Char('\n'), QLatin1Char('\n') + i2);
+        else
+            out += h;
+        out += nl;
     }
-    out += i1 + QStringLiteral("</head>") + nl + body + QStringLiteral("</html>") + nl;
+    out += i1;
+    out += QLatin1String("</head>");
+    out += nl;
+    out += body;
+    out += QLatin1String("</html>");
+    out += nl;
     return out;
 }
 
