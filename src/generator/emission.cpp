@@ -14,6 +14,8 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -66,7 +68,18 @@ struct Declarations {
 };
 
 // "name:<v>px".
-QString pixels(const char* name, int v) { return QLatin1String(name) % QLatin1Char(':') % QString::number(v) % QLatin1String("px"); }
+// "name:Npx", made in one piece: elements write several each.
+QString pixels(const char* name, int v) {
+    char text[64];
+    const std::size_t length = std::strlen(name);
+    if (length > sizeof text - 16) return QLatin1String(name) % QLatin1Char(':') % QString::number(v) % QLatin1String("px");
+    std::memcpy(text, name, length);
+    text[length] = ':';
+    char* end = std::to_chars(text + length + 1, text + sizeof text - 2, v).ptr;
+    *end++ = 'p';
+    *end++ = 'x';
+    return QString::fromLatin1(text, end - text);
+}
 
 QString length(const QString& v) {
     return (!v.isEmpty() && v.back().isDigit()) ? v + QStringLiteral("px") : v;
