@@ -261,8 +261,8 @@ public:
         const int n = int(t.plain.size());
         m_l.layoutWidth = width;
         m_l.lines.clear();
-        m_blockStart.assign(std::size_t(n) + 1, false);
-        m_blockEnd.assign(std::size_t(n) + 1, false);
+        m_blockStart.assign(std::size_t(n) + 1, 0);
+        m_blockEnd.assign(std::size_t(n) + 1, 0);
         markBlocks(*t.root);
         // Glyph measures do not depend on the width: measured once per parse.
         if (!m_l.measured) {
@@ -604,8 +604,8 @@ private:
         return out;
     }
 
-    bool blockStartsAt(int i) const { return m_blockStart[std::size_t(i)]; }
-    bool blockEndsBefore(int i) const { return i > 0 && m_blockEnd[std::size_t(i)]; }
+    bool blockStartsAt(int i) const { return m_blockStart[std::size_t(i)] != 0; }
+    bool blockEndsBefore(int i) const { return i > 0 && m_blockEnd[std::size_t(i)] != 0; }
     bool pre(int i) const { return m_l.text.charSpans[std::size_t(i)]->whiteSpace == cwsPre; }
     bool normal(int i) const {
         const int n = int(m_l.text.plain.size());
@@ -827,11 +827,13 @@ private:
         m_l.totalHeight = 0;
         for (TLabelLine& line : m_l.lines) {
             int top = INT_MAX, bottom = INT_MIN, aligned = 0;
+            const TStyleTree* measured = nullptr; // what a character adds, its span decides
             for (int i = line.firstChar; i < std::max(line.endChar, line.firstChar + 1) && i < int(t.plain.size()); ++i) {
                 // A line that holds only a forced break still has the height of a line.
                 const bool visible = !isPlaceholder(t.plain[i]) || t.charSpans[std::size_t(i)]->isReplaced ||
                                      t.plain[i] == QChar(LineBreakChar);
-                if (!visible) continue;
+                if (!visible || t.charSpans[std::size_t(i)] == measured) continue;
+                measured = t.charSpans[std::size_t(i)];
                 // The line box is made of the innermost block's strut and the
                 // inline spans inside it; the blocks around it take no part.
                 // Spans aligned to the line's top or bottom (and what they
@@ -900,7 +902,7 @@ private:
     TLabelLayout& m_l;
     std::vector<const TStyleTree*> m_boxed; // spans whose insets came from their source alone
     std::unordered_map<const TStyleTree*, QFont> m_fonts;
-    std::vector<bool> m_blockStart, m_blockEnd;
+    std::vector<char> m_blockStart, m_blockEnd; // bytes: read at every character
 };
 
 } // namespace
