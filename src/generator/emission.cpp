@@ -209,7 +209,9 @@ QString stateCSS(const GenNode& n, int state, bool rastered) {
         const auto rule = index.find(std::u16string_view(reinterpret_cast<const char16_t*>(name.constData()), std::size_t(name.size())));
         if (rule != index.end()) v[rule->second] = &it.value();
     }
-    auto add = [&](const QString& name, const QString& value) { d += name % QLatin1Char(':') % value % QLatin1Char(';'); };
+    auto add = [&](QLatin1String name, const QString& value, QLatin1String suffix = {}) {
+        d += name % suffix % QLatin1Char(':') % value % QLatin1Char(';');
+    };
     if (state == 0 && n.has(QStringLiteral("InitialProps"))) {
         QString initial = PlainText(n.prop(QStringLiteral("InitialProps")));
         if (initial.endsWith(QLatin1Char(';'))) initial.chop(1); // its own semicolon is the one added
@@ -235,13 +237,13 @@ QString stateCSS(const GenNode& n, int state, bool rastered) {
             // The edge's width, colour and style rows.
             const QString *w = x, *c = v[i + 1], *st = v[i + 2];
             i += 2;
-            const QString css = QLatin1String(r.css);
+            const QLatin1String css(r.css);
             if (w && c && st)
                 add(css, *w + QStringLiteral("px ") + *c + QLatin1Char(' ') + keyword(*st));
             else {
-                if (w) add(css + QStringLiteral("-width"), *w + QStringLiteral("px"));
-                if (c) add(css + QStringLiteral("-color"), *c);
-                if (st) add(css + QStringLiteral("-style"), keyword(*st));
+                if (w) add(css, *w + QStringLiteral("px"), QLatin1String("-width"));
+                if (c) add(css, *c, QLatin1String("-color"));
+                if (st) add(css, keyword(*st), QLatin1String("-style"));
             }
             continue;
         }
