@@ -79,39 +79,6 @@ bool g_alignDeferred = false;
 void TplCustomPanel::setAlignmentDeferred(bool on) { g_alignDeferred = on; }
 bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
-namespace {
-// Per thread, as layout runs where its document lives.
-thread_local int g_layoutPasses = 0;
-// Changes start a new round: what was known before is not, without visiting
-// every element.
-thread_local std::uint64_t g_insetRound = 1;
-} // namespace
-
-TplCustomPanel::LayoutPass::LayoutPass() { ++g_layoutPasses; }
-TplCustomPanel::LayoutPass::~LayoutPass() {
-    if (--g_layoutPasses == 0) ++g_insetRound;
-}
-void TplCustomPanel::InsetsChanged() { ++g_insetRound; }
-
-std::uint64_t TplCustomPanel::heldRound() { return g_insetRound; }
-
-TplCustomPanel::HeldValues* TplCustomPanel::heldValues() const {
-    // An element being made or read is not settled: its kind (the virtual
-    // calls of a constructor) and its styles and Use may still change unannounced.
-    if (!g_layoutPasses || !parent() || isLoading()) return nullptr;
-    // Each state has its own styles; an evaluation style only picks the state
-    // the styles are read in.
-    const std::uint8_t evaluated = m_evalStyle ? std::uint8_t(m_evalStyle->stateIndex()) : std::uint8_t(m_state);
-    HeldValues& h = m_held;
-    if (h.round != g_insetRound || h.state != m_state || h.evaluated != evaluated) {
-        h.known = 0;
-        h.round = g_insetRound;
-        h.state = m_state;
-        h.evaluated = evaluated;
-    }
-    return &h;
-}
-
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
     auto resolve = [&] {

@@ -215,13 +215,15 @@ public:
     // made or read are not held.
     class LayoutPass {
     public:
-        LayoutPass();
-        ~LayoutPass();
+        LayoutPass() { ++s_layoutPasses; }
+        ~LayoutPass() {
+            if (--s_layoutPasses == 0) ++s_heldRound;
+        }
         LayoutPass(const LayoutPass&) = delete;
         LayoutPass& operator=(const LayoutPass&) = delete;
     };
     // Resolved insets are stale from here on.
-    static void InsetsChanged();
+    static void InsetsChanged() { ++s_heldRound; }
     // Values of the box resolved in a layout pass, for one round and state:
     // the insets and what sizing asks at every step (minimum sizes, effects).
     struct HeldValues {
@@ -236,9 +238,25 @@ public:
     };
     // The element's held values for this round and state, emptied when
     // stale; none outside a pass or while the element is made or read.
-    HeldValues* heldValues() const;
+    // In line: layout asks at every step.
+    HeldValues* heldValues() const {
+        // An element being made or read is not settled: its kind (the virtual
+        // calls of a constructor) and its styles and Use may still change unannounced.
+        if (!s_layoutPasses || !parent() || isLoading()) return nullptr;
+        // Each state has its own styles; an evaluation style only picks the state
+        // the styles are read in.
+        const std::uint8_t evaluated = m_evalStyle ? std::uint8_t(m_evalStyle->stateIndex()) : std::uint8_t(m_state);
+        HeldValues& h = m_held;
+        if (h.round != s_heldRound || h.state != m_state || h.evaluated != evaluated) {
+            h.known = 0;
+            h.round = s_heldRound;
+            h.state = m_state;
+            h.evaluated = evaluated;
+        }
+        return &h;
+    }
     // Whether values resolved since `round` may be held (nothing changed meanwhile).
-    static std::uint64_t heldRound();
+    static std::uint64_t heldRound() { return s_heldRound; }
     int borderBoxInset(int edge) const; // margin only: the border box inside it
     QRect ContentRect() const;          // where the children are aligned
     // The intrinsic size of image elements; false for other elements.
@@ -464,6 +482,11 @@ private:
     bool m_painted = false;                 // its caches held pictures at some time
     mutable int m_indexHint = -1;           // last known position among the siblings
     mutable HeldValues m_held;
+    // Per thread, as layout runs where its document lives.
+    static constinit inline thread_local int s_layoutPasses = 0;
+    // Changes start a new round: what was known before is not, without
+    // visiting every element.
+    static constinit inline thread_local std::uint64_t s_heldRound = 1;
     TAnchors m_stretchAnchors = DefaultAnchors;
     bool m_stretchFlag = false;
     bool m_settingBounds = false, m_autoResizing = false, m_aligning = false;
