@@ -2,6 +2,7 @@
 #include "raster/pixels.h"
 
 #include "elements/markup.h"
+#include "platform/findtext.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -79,7 +80,7 @@ void named(const GenNode& n, qsizetype longestName, std::vector<const GenNode*>&
             if (const GenNode* t = n.find(v)) out.push_back(t);
         if (v.startsWith(QLatin1Char('#')) && v.size() - 1 <= longestName)
             if (const GenNode* t = n.find(v.mid(1))) out.push_back(t);
-        if (!v.contains(QLatin1Char('<'))) continue;
+        if (FindChar(v, QLatin1Char('<')) < 0) continue;
         const QString blanked = BlankComments(v, QChar(2));
         int cursor = 0;
         TTagScan tag;

@@ -6,6 +6,18 @@
 
 namespace pl {
 
+// Where `c` first occurs in `text` at or after `from` (not below 0), or -1.
+// Short texts (names, option sets, values) are searched in line: a call of
+// the vectorised search costs more than reading them.
+inline qsizetype FindChar(QStringView text, QChar c, qsizetype from = 0) {
+    from = std::max<qsizetype>(from, 0);
+    if (text.size() - from > 32) return text.indexOf(c, from);
+    const QChar* p = text.data();
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (p[i] == c) return i;
+    return -1;
+}
+
 // Where `needle` first occurs in `text` at or after `from` (not below 0),
 // or -1; case-sensitive. For the short needles of markup and option sets:
 // the first character is found with Qt's vectorised character search and
@@ -16,7 +28,7 @@ inline qsizetype FindText(QStringView text, QLatin1String needle, qsizetype from
     if (n == 0) return from <= text.size() ? from : -1;
     const QChar first = QLatin1Char(needle.front());
     for (qsizetype at = from; at + n <= text.size(); ++at) {
-        at = text.indexOf(first, at);
+        at = FindChar(text, first, at);
         if (at < 0 || at + n > text.size()) return -1;
         qsizetype k = 1;
         while (k < n && text[at + k] == QLatin1Char(needle[k])) ++k;
