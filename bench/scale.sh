@@ -21,17 +21,31 @@ open_sizes=${OPEN_SIZES:-"1000 10000 50000 200000"}
 peer=$(command -v hugo || true)
 
 # Runs the command on CPU 0; sets cpu (user+system seconds), wall and kb (peak RSS).
+# Times are taken to the microsecond (the rusage of the child): the smaller
+# runs take a few hundredths of a second, where a figure rounded to 10 ms
+# would make their growth factors a matter of rounding.
 measure() {
-    /usr/bin/time -f "%U %S %e %M" -o "$work/time" taskset -c 0 "$@" >/dev/null 2>"$work/err" ||
-        { cat "$work/err" >&2; return 1; }
+    python3 -c '
+import resource, subprocess, sys, time
+# Counted from here: what the interpreter inherited is not the command.
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+start = time.monotonic()
+with open(sys.argv[2], "w") as err:
+    rc = subprocess.call(sys.argv[3:], stdout=subprocess.DEVNULL, stderr=err)
+wall = time.monotonic() - start
+use = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "w") as out:
+    out.write(f"{use.ru_utime - before.ru_utime:.6f} {use.ru_stime - before.ru_stime:.6f} {wall:.6f} {use.ru_maxrss}\n")
+sys.exit(rc)' "$work/time" "$work/err" taskset -c 0 "$@" || { cat "$work/err" >&2; return 1; }
     read -r user sys wall kb <"$work/time"
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    wall=$(awk -v w="$wall" 'BEGIN { printf "%.3f", w }')
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
 # The middle value of its arguments (the mean of the two middle ones for an even count).
 median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # Cold builds and the peer take turns, REPEAT times each (3 unless set): on
