@@ -9,7 +9,16 @@
 namespace pl {
 
 // Whether two names are the same without regard to ASCII case.
-bool SameTextNoCase(std::string_view a, std::string_view b);
+inline bool SameTextNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
 
 struct EnumInfo {
     std::string_view typeName;

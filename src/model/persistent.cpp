@@ -21,24 +21,25 @@ const IdentMap::Entry* IdentMap::byIdent(std::string_view ident) const {
     return nullptr;
 }
 
-std::size_t ClassProps::NoCase::operator()(std::string_view s) const {
-    std::size_t h = 1469598103934665603ull; // FNV-1a over the ASCII-lowered bytes
-    for (char c : s) {
+static void lowerInto(std::string_view name, std::string& out) {
+    out.assign(name);
+    for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        h = (h ^ std::size_t(std::uint8_t(c))) * 1099511628211ull;
-    }
-    return h;
 }
-
-bool ClassProps::NoCase::operator()(std::string_view a, std::string_view b) const { return SameTextNoCase(a, b); }
 
 const PropDesc* ClassProps::find(std::string_view name) const {
     std::call_once(m_index.made, [this] {
+        std::string key;
         // This class first, then its bases: the first of a name stands.
         for (const ClassProps* c = this; c; c = c->base)
-            for (const PropDesc& p : c->props) m_index.byName.emplace(p.name, &p);
+            for (const PropDesc& p : c->props) {
+                lowerInto(p.name, key);
+                m_index.byName.emplace(key, &p);
+            }
     });
-    const auto it = m_index.byName.find(name);
+    thread_local std::string key;
+    lowerInto(name, key);
+    const auto it = m_index.byName.find(key);
     return it == m_index.byName.end() ? nullptr : it->second;
 }
 

@@ -84,19 +84,14 @@ struct ClassProps {
 private:
     mutable std::vector<const PropDesc*> m_all;
     mutable bool m_flattened = false;
-    // Hashes and compares names without regard to ASCII case.
-    struct NoCase {
-        std::size_t operator()(std::string_view s) const;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
     struct NameIndex {
         NameIndex() = default;
         NameIndex(const NameIndex&) {} // a copy makes its own
         NameIndex& operator=(const NameIndex&) { return *this; }
         std::once_flag made;
-        // Names to what find() answers, made on the first search: reading
-        // looks up every property of every object by name.
-        std::unordered_map<std::string_view, const PropDesc*, NoCase, NoCase> byName;
+        // Names in lower case to what find() answers, made on the first
+        // search: reading looks up every property of every object by name.
+        std::unordered_map<std::string, const PropDesc*> byName;
     };
     mutable NameIndex m_index;
 };
