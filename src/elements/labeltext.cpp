@@ -685,7 +685,7 @@ bool LabelAnswersScope::resolve(const TplCustomLabel& label, TPropChoose prop, i
     // Accumulating properties add to what `out` holds; a label shown in
     // another state answers anew.
     if (!kept || &kept->m_label != &label || prop == pcTextDecoration || prop == pcTransformationsMatrix ||
-        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= PropCount || unsigned(edge) > 4)
+        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= unsigned(PropChooseCount) || unsigned(edge) > 4)
         return ResolveCSS(&label, prop, edge, true, out);
     std::int16_t& slot = kept->m_slots[std::size_t(prop) * 5 + std::size_t(edge)];
     if (slot < 0) {

@@ -114,11 +114,10 @@ private:
         bool found = false;
         TCascaded value;
     };
-    static constexpr std::size_t PropCount = 40;
     const TplCustomLabel& m_label;
     LabelAnswersScope* m_outer;
     std::vector<Answer> m_answers;
-    std::array<std::int16_t, PropCount * 5> m_slots; // by property and edge: the answer's index, or -1
+    std::array<std::int16_t, PropChooseCount * 5> m_slots; // by property and edge: the answer's index, or -1
 };
 
 } // namespace pl

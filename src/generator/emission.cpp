@@ -67,8 +67,7 @@ struct Declarations {
     }
 };
 
-// "name:<v>px".
-// "name:Npx", made in one piece: elements write several each.
+// "name:<v>px", made in one piece: elements write several each.
 QString pixels(const char* name, int v) {
     char text[64];
     const std::size_t length = std::strlen(name);

@@ -177,12 +177,12 @@ struct Resolver {
             TColor color = 0;
             QString name;
             int height = 0, style = 0;
-            std::unique_ptr<TStyle> style_;
+            std::unique_ptr<TStyle> made;
         };
         thread_local Kept kept;
-        if (kept.style_ && kept.color == f.color() && kept.height == f.height() && kept.style == f.style() &&
+        if (kept.made && kept.color == f.color() && kept.height == f.height() && kept.style == f.style() &&
             kept.name == f.name())
-            return *kept.style_;
+            return *kept.made;
         auto tmp = std::make_unique<TStyle>(nullptr, 0);
         tmp->setColor(TCSSColor(colorToRGB(f.color())));
         tmp->setFontFamily(f.name());
@@ -195,7 +195,7 @@ struct Resolver {
         if (f.style() & (1 << fsStrikeOut)) d = d.with(ctdLineThrough);
         tmp->setTextDecoration(d);
         kept = {f.color(), f.name(), f.height(), f.style(), std::move(tmp)};
-        return *kept.style_;
+        return *kept.made;
     }
 
     bool fromFont(const TControlBase& c) {
