@@ -4,6 +4,7 @@
 #include "model/cssvalues.h"
 #include "model/resolve.h"
 #include "model/style.h"
+#include "platform/hashbytes.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -168,31 +169,10 @@ public:
         char16_t head;
         QStringView text;
         std::u16string_view levels;
-        // Words are short: hashed in line, eight bytes at a step, where a
-        // general string hash costs a call and more than the word.
         std::size_t hash() const {
-            std::uint64_t h = mix(text.data(), std::size_t(text.size()), head);
-            if (!levels.empty()) h = mix(levels.data(), levels.size(), h);
+            std::uint64_t h = HashBytes(text.data(), std::size_t(text.size()) * 2, head);
+            if (!levels.empty()) h = HashBytes(levels.data(), levels.size() * 2, h);
             return std::size_t(h);
-        }
-        static std::uint64_t mix(const void* data, std::size_t units, std::uint64_t seed) {
-            const char* p = static_cast<const char*>(data);
-            std::size_t n = units * 2;
-            std::uint64_t h = (seed ^ n) * 0x9E3779B97F4A7C15ull;
-            for (; n >= 8; p += 8, n -= 8) {
-                std::uint64_t v;
-                std::memcpy(&v, p, 8);
-                h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-                h ^= h >> 32;
-            }
-            if (n) {
-                std::uint64_t v = 0;
-                std::memcpy(&v, p, n);
-                h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-            }
-            h ^= h >> 33;
-            h *= 0xC4CEB9FE1A85EC53ull;
-            return h ^ (h >> 33);
         }
         std::size_t length() const { return 1 + std::size_t(text.size()) + levels.size(); }
     };

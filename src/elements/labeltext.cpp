@@ -408,6 +408,10 @@ private:
 
     // Character references and processing instructions, keeping source ranges.
     static void decode(std::vector<Tracked>& chars) {
+        // Most pieces hold neither: nothing to decode, nothing to copy.
+        if (std::none_of(chars.cbegin(), chars.cend(),
+                         [](const Tracked& t) { return t.c == QLatin1Char('<') || t.c == QLatin1Char('&'); }))
+            return;
         std::vector<Tracked> out;
         out.reserve(chars.size());
         for (std::size_t i = 0; i < chars.size(); ++i) {

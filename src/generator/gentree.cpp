@@ -7,8 +7,10 @@
 #include "model/messages.h"
 #include "model/persistent.h"
 #include "platform/control.h"
+#include "platform/hashbytes.h"
 
 #include <QHash>
+#include <deque>
 #include <functional>
 #include <algorithm>
 #include <string_view>
@@ -21,12 +23,36 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Property names and identifiers come from a small set and recur in every
-// node: each is converted once and shared.
-const QString& interned(const std::string& s) {
-    thread_local std::unordered_map<std::string, QString> texts;
-    auto it = texts.find(s);
-    if (it == texts.end()) it = texts.emplace(s, qs(s)).first;
-    return it->second;
+// node: each is converted once and shared. The texts stay where they are
+// made (a deque); an open-addressed table of their hashes finds them.
+const QString& interned(std::string_view s) {
+    struct Slot {
+        std::uint64_t hash = 0; // 0: free
+        std::size_t at = 0;
+    };
+    thread_local std::deque<std::pair<std::string, QString>> texts;
+    thread_local std::vector<Slot> table(1024); // a power of two, at most half full
+    const std::uint64_t hash = HashBytes(s.data(), s.size(), 0) | 1;
+    std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    for (; table[i].hash; i = (i + 1) & mask)
+        if (table[i].hash == hash && texts[table[i].at].first == s) return texts[table[i].at].second;
+    if ((texts.size() + 1) * 2 > table.size()) {
+        std::vector<Slot> grown(table.size() * 2);
+        mask = grown.size() - 1;
+        for (const Slot& old : table) {
+            if (!old.hash) continue;
+            std::size_t k = old.hash & mask;
+            while (grown[k].hash) k = (k + 1) & mask;
+            grown[k] = old;
+        }
+        table = std::move(grown);
+        for (i = hash & mask; table[i].hash; i = (i + 1) & mask) {
+        }
+    }
+    texts.emplace_back(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size())));
+    table[i] = Slot{hash, texts.size() - 1};
+    return texts.back().second;
 }
 
 // Small whole numbers (positions, sizes, flags) likewise.
@@ -131,9 +157,15 @@ QString GenValueText(const std::string& name, const stream::Value& v) {
         }
         return interned(v.bytes);
     case ValueType::Set: {
-        QStringList m;
-        for (const std::string& s : v.set()) m << qs(s);
-        return QLatin1Char('[') + m.join(QStringLiteral(", ")) + QLatin1Char(']');
+        // Sets recur as often as identifiers: their texts are shared alike.
+        thread_local std::string joined;
+        joined.assign(1, '[');
+        for (const std::string& s : v.set()) {
+            if (joined.size() > 1) joined += ", ";
+            joined += s;
+        }
+        joined += ']';
+        return interned(joined);
     }
     case ValueType::String:
     case ValueType::LString:

@@ -220,9 +220,22 @@ QString CSSColorToText(TCSSColor color) {
 }
 
 QString CSSColorToName(TCSSColor color) {
-    for (std::size_t i = 0; i < kWrittenColorNames; ++i)
-        if (kColorNames[i].value == color) return QString::fromLatin1(kColorNames[i].name);
-    return CSSColorToText(color);
+    // A page names the same few colours again and again; the name table is
+    // searched from its start. The answer depends on the colour alone.
+    struct Kept {
+        TCSSColor color = 0;
+        bool set = false;
+        QString name;
+    };
+    thread_local std::array<Kept, 64> kept;
+    Kept& k = kept[(color ^ (color >> 11) ^ (color >> 24)) & 63];
+    if (k.set && k.color == color) return k.name;
+    QString name;
+    for (std::size_t i = 0; i < kWrittenColorNames && name.isNull(); ++i)
+        if (kColorNames[i].value == color) name = QString::fromLatin1(kColorNames[i].name);
+    if (name.isNull()) name = CSSColorToText(color);
+    k = Kept{color, true, name};
+    return name;
 }
 
 std::optional<TCSSColor> CSSColorFromName(const QString& name) {

@@ -235,6 +235,26 @@ TEST(Generator, PropertiesFoundTogetherAnswerAsOneByOne) {
               qsizetype(names.size()));
 }
 
+// Identifiers and sets are converted once and shared: many distinct ones,
+// beyond the first table's size, including names of one length and start,
+// still read back each as itself, the first time and again.
+TEST(Generator, SharedValueTextsReadBackAsWritten) {
+    std::vector<std::string> idents;
+    for (int i = 0; i < 3000; ++i) idents.push_back("ident" + std::to_string(i * 7919 % 10007));
+    idents.push_back("");
+    idents.push_back("\xc3\xa4nderung");
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& id : idents)
+            ASSERT_EQ(GenValueText("Align", stream::Value::makeIdent(id)), QString::fromStdString(id)) << id;
+    const std::vector<std::vector<std::string>> sets = {{}, {"akLeft"}, {"akLeft", "akTop"}, {"akTop", "akLeft"},
+                                                        {"fsBold", "fsItalic", "fsUnderline"}};
+    const QStringList texts = {QStringLiteral("[]"), QStringLiteral("[akLeft]"), QStringLiteral("[akLeft, akTop]"),
+                               QStringLiteral("[akTop, akLeft]"), QStringLiteral("[fsBold, fsItalic, fsUnderline]")};
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            EXPECT_EQ(GenValueText("Anchors", stream::Value::makeSet(sets[i])), texts[qsizetype(i)]);
+}
+
 TEST(Generator, NameLookupsAnswerAsTheWholeIndex) {
     // Lookups rule most values out before hashing them: they must still
     // answer exactly as searching every name would, with and without case,

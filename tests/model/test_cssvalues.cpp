@@ -217,6 +217,12 @@ TEST(Colors, NamesWrittenByTheGenerator) {
     }
     EXPECT_EQ(CSSColorToName(0x123456), QStringLiteral("#563412"));
     EXPECT_EQ(CSSColorToName(0x80FFFFFF), QStringLiteral("rgba(255,255,255,0.498)"));
+    // Names are kept by colour: many colours, asked twice in turn, each keep their own.
+    for (int round = 0; round < 2; ++round)
+        for (TCSSColor c = 7; c < 0x1000000; c += 0x10451) {
+            ASSERT_EQ(CSSColorToName(c), CSSColorToText(c)) << c;
+            ASSERT_EQ(CSSColorToName(0x808080), QStringLiteral("Gray"));
+        }
     // System colours go out as their RGB, like the editor draws them.
     EXPECT_EQ(CSSColorToName(CSSColorSystemBase + 15), QStringLiteral("#F0F0F0"));
 }
