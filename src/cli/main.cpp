@@ -193,7 +193,10 @@ int cmdBuild(const ParsedArgs& a) {
         record.errLines << line;
         err(line);
     };
-    TPageContainer doc;
+    // A build is the process's one job: its document goes with the process
+    // rather than being taken apart element by element on the way out.
+    static TPageContainer* const kept = new TPageContainer;
+    TPageContainer& doc = *kept;
     TWarnings errors;
     // Nothing changes the document between placing its elements and
     // generating it: their insets are resolved once for both.
