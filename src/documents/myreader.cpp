@@ -229,7 +229,7 @@ TControlBase* TMyReader::readObject(ObjectNode& node, TControlBase* parent, int 
     // A document's tags follow the renames made so far, as its references
     // do; a paste's follow all of them once everything is read.
     if (!m_pasting && !m_renamed.isEmpty())
-        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->TagsRenamed(m_renamed);
+        if (auto* e = asElementOf(c)) e->TagsRenamed(m_renamed);
     if (release) std::vector<Property>().swap(node.properties);
     readChildren(node.children, c, depth + 1, release);
     return c;
@@ -343,7 +343,7 @@ void TMyReader::finish() {
     // A name the paste renamed always meant the pasted element.
     if (m_pasting && !m_renamed.isEmpty())
         for (TControlBase* c : created)
-            if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->TagsRenamed(m_renamed);
+            if (auto* e = asElementOf(c)) e->TagsRenamed(m_renamed);
     for (TControlBase* c : created) c->setLoading(false);
     TplCustomPanel::setAlignmentDeferred(true);
     try {
@@ -358,7 +358,7 @@ void TMyReader::finish() {
     TplCustomPanel::InsetsChanged();
     const TplCustomPanel::LayoutPass pass;
     for (TControlBase* c : created)
-        if (auto* e = dynamic_cast<TplCustomPanel*>(c)) e->AlignControls();
+        if (auto* e = asElementOf(c)) e->AlignControls();
 }
 
 } // namespace pl

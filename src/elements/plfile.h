@@ -10,10 +10,11 @@ namespace pl {
 enum TFileUsage : std::uint8_t { fuPure, fuFlash, fuMusic, fuJavascript };
 template <> const EnumInfo& enumInfo<TFileUsage>();
 
-class TplFile : public TplPanel {
+class TplFile final : public TplPanel {
 public:
+    static constexpr std::string_view ClassName = "TplFile";
     TplFile();
-    std::string_view className() const override { return "TplFile"; }
+    std::string_view className() const override { return ClassName; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 

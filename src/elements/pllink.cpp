@@ -43,7 +43,7 @@ template <> const EnumInfo& enumInfo<TFormButtonType>() {
 
 TplPage* TopLevelPage(const TControlBase* c) {
     for (; c; c = c->parent())
-        if (auto* page = dynamic_cast<const TplPage*>(c); page && page->ownDocumentPage())
+        if (auto* page = asExactly<TplPage>(c); page && page->ownDocumentPage())
             return const_cast<TplPage*>(page);
     return nullptr;
 }

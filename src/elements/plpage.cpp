@@ -59,7 +59,7 @@ void TplPage::setOutputDirectory(const QString& v) {
 QString TplPage::outputFolder() const {
     if (m_outputDirectory != QLatin1String(DefaultOutputDirectory)) return m_outputDirectory;
     for (const TControlBase* p = parent(); p; p = p->parent())
-        if (auto* page = dynamic_cast<const TplPage*>(p)) return page->outputFolder();
+        if (auto* page = asExactly<TplPage>(p)) return page->outputFolder();
     return QStringLiteral("PAGELOOM_") + name() + QLatin1Char('\\');
 }
 
@@ -80,7 +80,7 @@ int TplPage::ScrollBarPolicy() const {
 }
 
 bool TplPage::isRootPage() const {
-    return parent() && !m_pageControl && !dynamic_cast<const TplCustomPanel*>(parent());
+    return parent() && !m_pageControl && !asElementOf(parent());
 }
 
 TplPage::~TplPage() {

@@ -19,11 +19,12 @@ QString DerivedScriptLibraryName(const QString& setting); // "pageloom.js" by de
 QString DerivedStyleSheetName(const QString& setting);    // empty: styles stay in the page
 QString DerivedImageFolder(const QString& setting);       // "./" by default
 
-class TplPage : public TplPanel {
+class TplPage final : public TplPanel {
 public:
+    static constexpr std::string_view ClassName = "TplPage";
     TplPage();
     ~TplPage() override;
-    std::string_view className() const override { return "TplPage"; }
+    std::string_view className() const override { return ClassName; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 

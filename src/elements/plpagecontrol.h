@@ -7,11 +7,12 @@
 
 namespace pl {
 
-class TplPageControl : public TplCustomPanel {
+class TplPageControl final : public TplCustomPanel {
 public:
+    static constexpr std::string_view ClassName = "TplPageControl";
     TplPageControl();
     ~TplPageControl() override;
-    std::string_view className() const override { return "TplPageControl"; }
+    std::string_view className() const override { return ClassName; }
     static const ClassProps& staticProps();
     const ClassProps& classProps() const override { return staticProps(); }
 

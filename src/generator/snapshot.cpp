@@ -68,7 +68,7 @@ QString initialProps(const TplPage& page) {
 // nested documents are searched on their own; of a page control only the
 // page shown first, or the one holding the tested page.
 bool containsServerCode(const TControlBase& c, const TplPage& tested) {
-    if (auto* page = dynamic_cast<const TplPage*>(&c)) {
+    if (auto* page = asExactly<TplPage>(&c)) {
         if (page != &tested && page->ownDocumentPage()) return false;
         if (page->pageControl() && page->pageControl()->initiallySelected() != page) {
             bool holdsTested = false;
@@ -77,7 +77,7 @@ bool containsServerCode(const TControlBase& c, const TplPage& tested) {
             if (!holdsTested) return false;
         }
         if (ContainsText(page->htmlTop() + page->htmlHead() + page->htmlBody(), QLatin1String("<?"))) return true;
-    } else if (auto* e = dynamic_cast<const TplCustomPanel*>(&c)) {
+    } else if (auto* e = asElementOf(&c)) {
         // Label text, a link's text and address, raw HTML.
         QString text;
         e->GetWideText(text);
@@ -93,11 +93,11 @@ bool containsServerCode(const TControlBase& c, const TplPage& tested) {
 std::set<const TControlBase*> g_switchedSize;
 
 void collectSwitchedSize(const TControlBase& c) {
-    if (auto* pc = dynamic_cast<const TplPageControl*>(&c); pc && pc->dynamicNavigation() && !pc->fixedHeight()) {
+    if (auto* pc = asExactly<TplPageControl>(&c); pc && pc->dynamicNavigation() && !pc->fixedHeight()) {
         for (const TControlBase* a = pc; a; a = a->parent()) {
-            auto* page = dynamic_cast<const TplPage*>(a);
+            auto* page = asExactly<TplPage>(a);
             if (page && !page->pageControl()) break;
-            if (!dynamic_cast<const TplCustomPanel*>(a)) break;
+            if (!asElementOf(a)) break;
             g_switchedSize.insert(a);
         }
     }
@@ -186,7 +186,7 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     if (EffectiveImageType(&e) == bitImage) addTrue(out, prefix, "img");
     if (e.horizontallyCentered()) {
         int l = 0, rr = 0;
-        if (auto* parent = dynamic_cast<const TplCustomPanel*>(e.parent())) {
+        if (auto* parent = asElementOf(e.parent())) {
             l = parent->isScrolling() ? parent->inset(3) : parent->resolvedPadding(3);
             rr = parent->isScrolling() ? parent->inset(4) : parent->resolvedPadding(4);
         }
@@ -215,13 +215,13 @@ void writeElement(const TplCustomPanel& e, std::vector<Property>& out, const std
     if (!r && (a & anchorBit(akBottom)) && !(a & anchorBit(akTop)))
         if (const int mv = e.resolvedMargin(1) + e.resolvedMargin(2)) addInt(out, prefix, "MarginVert", mv);
     if (e.StretchesWithWindow() || g_switchedSize.count(&e)) addTrue(out, prefix, "VariableSize");
-    auto* page = dynamic_cast<const TplPage*>(&e);
+    auto* page = asExactly<TplPage>(&e);
     if (page && page->ownDocumentPage()) {
         const QString initial = initialProps(*page);
         if (!initial.isEmpty()) out.push_back({prefix + "InitialProps", Value::makeString(initial.toStdString())});
         if (containsServerCode(*page, *page)) addTrue(out, prefix, "IsPHP");
     }
-    if (auto* file = dynamic_cast<const TplFile*>(&e)) writeFileExport(*file, out, prefix);
+    if (auto* file = asExactly<TplFile>(&e)) writeFileExport(*file, out, prefix);
     // Browsers give fields a font of their own: the page names the one the
     // editor draws the field with.
     if (const TplCustomPanel* t = e.TypeTemplate()) {
@@ -520,7 +520,7 @@ struct ModeGuard {
 };
 
 void relayout(TControlBase& c) {
-    if (auto* e = dynamic_cast<TplCustomPanel*>(&c)) e->AlignControls();
+    if (auto* e = asElementOf(&c)) e->AlignControls();
     for (TControlBase* child : c.children()) relayout(*child);
 }
 
@@ -530,7 +530,7 @@ void TakeSnapshotOf(TPageContainer& doc, const std::function<void(stream::Object
                     const std::function<void(const TControlBase&)>& object) {
     // Pictures are analysed first, so their size and kind go into the snapshot.
     std::function<void(TControlBase&)> analyse = [&](TControlBase& c) {
-        if (auto* e = dynamic_cast<TplCustomPanel*>(&c))
+        if (auto* e = asElementOf(&c))
             for (int i = 0; i < 4; ++i)
                 if (TStyle* st = e->ExistingStyle(i)) st->backgroundImage()->EnsureAnalysed();
         for (TControlBase* child : c.children()) analyse(*child);

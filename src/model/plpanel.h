@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <QMargins>
 
 class QPainter;
@@ -521,6 +522,16 @@ T HoldValue(const TplCustomPanel& e, int bit, T& (*slot)(TplCustomPanel::HeldVal
 
 inline TplCustomPanel* asElementOf(TControlBase* c) { return c ? c->asElement() : nullptr; }
 inline const TplCustomPanel* asElementOf(const TControlBase* c) { return c ? c->asElement() : nullptr; }
+
+// `c` as the element class T, or none. T has no subclasses, so its class
+// name decides: a dynamic cast compares type names up the hierarchy on
+// every miss, and generation asks this of every element.
+template <class T> T* asExactly(TControlBase* c) {
+    static_assert(std::is_final_v<T>);
+    TplCustomPanel* e = asElementOf(c);
+    return e && e->className() == T::ClassName ? static_cast<T*>(e) : nullptr;
+}
+template <class T> const T* asExactly(const TControlBase* c) { return asExactly<T>(const_cast<TControlBase*>(c)); }
 
 // The element's own image type, else the first one set along its Use chain;
 // a scrolling element tiles its background.

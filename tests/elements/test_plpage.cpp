@@ -1,5 +1,6 @@
 // Page settings and the names of generated files derived from them.
 #include "documents/pagecontainer.h"
+#include "elements/plfile.h"
 #include "elements/pllink.h"
 #include "elements/plpagecontrol.h"
 #include "generator/warnings.h"
@@ -51,6 +52,29 @@ TEST(PageNames, OutputDirectoryIsStoredInItsOwnForm) {
     nested->setParent(page);
     page->setOutputDirectory(QStringLiteral("site"));
     EXPECT_EQ(nested->outputFolder(), QStringLiteral("site\\"));
+}
+
+// Pages, page controls and files are told apart by their class alone.
+TEST(PageNames, ElementsAreTakenAsTheirOwnClassOnly) {
+    TPageContainer doc;
+    TplPage* page = doc.mainPage();
+    auto* control = new TplPageControl;
+    control->setOwner(&doc);
+    control->setParent(page);
+    auto* file = new TplFile;
+    file->setOwner(&doc);
+    file->setParent(page);
+    auto* panel = new TplPanel;
+    panel->setOwner(&doc);
+    panel->setParent(page);
+    const TControlBase* all[] = {page, control, file, panel, &doc, nullptr};
+    for (const TControlBase* c : all) {
+        EXPECT_EQ(asExactly<TplPage>(c), dynamic_cast<const TplPage*>(c));
+        EXPECT_EQ(asExactly<TplPageControl>(c), dynamic_cast<const TplPageControl*>(c));
+        EXPECT_EQ(asExactly<TplFile>(c), dynamic_cast<const TplFile*>(c));
+    }
+    EXPECT_EQ(asExactly<TplPage>(static_cast<TControlBase*>(page)), page);
+    EXPECT_EQ(asExactly<TplFile>(static_cast<TControlBase*>(file)), file);
 }
 
 TEST(PageControls, PagesLiveBesideTheirControlAndAreWrittenInsideIt) {
