@@ -119,6 +119,16 @@ int held(double px) {
     return int(std::clamp(std::round(px), -double(GeometryLimit), double(GeometryLimit)));
 }
 
+// held(std::ceil(px)) without a call to round a whole number: it is asked at
+// every character.
+int heldCeil(double px) {
+    if (!(px == px)) return 0; // NaN
+    if (px >= double(GeometryLimit)) return GeometryLimit;
+    if (px <= -double(GeometryLimit)) return -GeometryLimit;
+    const int whole = int(px); // towards zero
+    return whole < px ? whole + 1 : whole;
+}
+
 int spacing(const QString& value, float fontSizePx) {
     if (value.isEmpty() || value == QLatin1String("normal")) return 0;
     return held(EmLengthToPixels(value, fontSizePx));
@@ -349,17 +359,29 @@ private:
         return v;
     }
 
+    // A span's spacing, line height, alignment or indent as written; asked
+    // for every run and line of the span, resolved once per layout.
     QString text(const TStyleTree& s, TPropChoose p) const {
-        TCascaded c;
-        if (!ResolveSpanCSS(m_label, s, p, 0, c)) return QString();
+        int slot;
         switch (p) {
-        case pcLetterSpacing: return c.letterSpacing;
-        case pcWordSpacing: return c.wordSpacing;
-        case pcLineHeight: return c.lineHeight;
-        case pcVerticalAlign: return c.verticalAlign;
-        case pcTextIndent: return c.textIndent;
+        case pcLetterSpacing: slot = 0; break;
+        case pcWordSpacing: slot = 1; break;
+        case pcLineHeight: slot = 2; break;
+        case pcVerticalAlign: slot = 3; break;
+        case pcTextIndent: slot = 4; break;
         default: return QString();
         }
+        SpanTexts& kept = m_texts[&s];
+        if (kept.known & (1u << slot)) return kept.values[std::size_t(slot)];
+        TCascaded c;
+        QString value;
+        if (ResolveSpanCSS(m_label, s, p, 0, c)) {
+            const QString* field[] = {&c.letterSpacing, &c.wordSpacing, &c.lineHeight, &c.verticalAlign, &c.textIndent};
+            value = *field[slot];
+        }
+        kept.values[std::size_t(slot)] = value;
+        kept.known |= 1u << slot;
+        return value;
     }
 
     // The x after each character of `run`, shaped as a whole. The run is
@@ -539,7 +561,7 @@ private:
                     if (!prefix.empty()) exact += prefix[at] - (k ? prefix[at - 1] : 0);
                     exact += letter + (ch == QLatin1Char(' ') ? word : 0);
                 }
-                const int after = held(std::ceil(exact - 0.01));
+                const int after = heldCeil(exact - 0.01);
                 m_l.advance[std::size_t(i + k)] = (isPlaceholder(ch) && !span->isReplaced) ? 0 : after - whole;
                 whole = after;
             }
@@ -903,6 +925,11 @@ private:
     TLabelLayout& m_l;
     std::vector<const TStyleTree*> m_boxed; // spans whose insets came from their source alone
     std::unordered_map<const TStyleTree*, QFont> m_fonts;
+    struct SpanTexts {
+        unsigned known = 0; // a bit per value below
+        QString values[5];
+    };
+    mutable std::unordered_map<const TStyleTree*, SpanTexts> m_texts;
     std::vector<char> m_blockStart, m_blockEnd; // bytes: read at every character
 };
 

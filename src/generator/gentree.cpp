@@ -26,17 +26,18 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // node: each is converted once and shared. The texts stay where they are
 // made (a deque); an open-addressed table of their hashes finds them.
 const QString& interned(std::string_view s) {
+    using Text = std::pair<std::string, QString>;
     struct Slot {
         std::uint64_t hash = 0; // 0: free
-        std::size_t at = 0;
+        const Text* text = nullptr;
     };
-    thread_local std::deque<std::pair<std::string, QString>> texts;
+    thread_local std::deque<Text> texts;
     thread_local std::vector<Slot> table(1024); // a power of two, at most half full
     const std::uint64_t hash = HashBytes(s.data(), s.size(), 0) | 1;
     std::size_t mask = table.size() - 1;
     std::size_t i = hash & mask;
     for (; table[i].hash; i = (i + 1) & mask)
-        if (table[i].hash == hash && texts[table[i].at].first == s) return texts[table[i].at].second;
+        if (table[i].hash == hash && table[i].text->first == s) return table[i].text->second;
     if ((texts.size() + 1) * 2 > table.size()) {
         std::vector<Slot> grown(table.size() * 2);
         mask = grown.size() - 1;
@@ -50,9 +51,9 @@ const QString& interned(std::string_view s) {
         for (i = hash & mask; table[i].hash; i = (i + 1) & mask) {
         }
     }
-    texts.emplace_back(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size())));
-    table[i] = Slot{hash, texts.size() - 1};
-    return texts.back().second;
+    const Text& made = texts.emplace_back(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size())));
+    table[i] = Slot{hash, &made};
+    return made.second;
 }
 
 // Small whole numbers (positions, sizes, flags) likewise.
