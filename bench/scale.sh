@@ -6,7 +6,7 @@
 #    building as many markdown pages of the same text with a minimal template;
 #  - `pageloom check` of documents of 1,000 to 200,000 elements;
 # with CPU time and peak memory of each, their ratios and growth factors.
-# Build CPU times are medians of REPEAT interleaved runs (wall and memory: the last run).
+# Build and open CPU times are medians of REPEAT interleaved runs (wall and memory: the last run).
 # Usage: bench/scale.sh [build folder]   (SIZES / OPEN_SIZES / REPEAT override the defaults)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -91,13 +91,22 @@ echo
 python3 "$root/bench/make_site.py" panels 0 "$work/empty.dfm"
 measure "$bin" check "$work/empty.dfm"
 base_kb=$kb
-declare -A open_cpu
+# The sizes take turns as the builds do: a growth factor is a ratio of two
+# medians taken over the same stretch of time, not of two single runs minutes apart.
+declare -A open_cpu open_runs open_wall open_kb
+for n in $open_sizes; do python3 "$root/bench/make_site.py" panels "$n" "$work/open$n.dfm"; done
+for ((r = 0; r < repeat; r++)); do
+    for n in $open_sizes; do
+        measure "$bin" check "$work/open$n.dfm"
+        open_runs[$n]="${open_runs[$n]:-} $cpu"; open_wall[$n]=$wall; open_kb[$n]=$kb
+    done
+done
 printf '%-8s  %-10s  %-10s  %-10s  %s\n' elements "cpu s" "wall s" "peak MiB" "KiB/element"
 for n in $open_sizes; do
-    python3 "$root/bench/make_site.py" panels "$n" "$work/open$n.dfm"
-    measure "$bin" check "$work/open$n.dfm"
-    open_cpu[$n]=$cpu
-    printf '%-8s  %-10s  %-10s  %-10s  %s\n' "$n" "$cpu" "$wall" "$((kb / 1024))" \
+    # shellcheck disable=SC2086 # the runs are a list of numbers
+    open_cpu[$n]=$(median ${open_runs[$n]})
+    kb=${open_kb[$n]}
+    printf '%-8s  %-10s  %-10s  %-10s  %s\n' "$n" "${open_cpu[$n]}" "${open_wall[$n]}" "$((kb / 1024))" \
         "$(awk -v k="$kb" -v b="$base_kb" -v n="$n" 'BEGIN { printf "%.2f", (k - b) / n }')"
     rm -f "$work/open$n.dfm"
 done
