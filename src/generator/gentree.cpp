@@ -33,24 +33,22 @@ const QString& interned(std::string_view s) {
     };
     thread_local std::deque<Text> texts;
     thread_local std::vector<Slot> table(1024); // a power of two, at most half full
-    const std::uint64_t hash = HashBytes(s.data(), s.size(), 0) | 1;
-    std::size_t mask = table.size() - 1;
-    std::size_t i = hash & mask;
-    for (; table[i].hash; i = (i + 1) & mask)
-        if (table[i].hash == hash && table[i].text->first == s) return table[i].text->second;
+    // Grown before a search, so the free slot a search ends on takes a new text.
     if ((texts.size() + 1) * 2 > table.size()) {
         std::vector<Slot> grown(table.size() * 2);
-        mask = grown.size() - 1;
         for (const Slot& old : table) {
             if (!old.hash) continue;
-            std::size_t k = old.hash & mask;
-            while (grown[k].hash) k = (k + 1) & mask;
+            std::size_t k = old.hash & (grown.size() - 1);
+            while (grown[k].hash) k = (k + 1) & (grown.size() - 1);
             grown[k] = old;
         }
         table = std::move(grown);
-        for (i = hash & mask; table[i].hash; i = (i + 1) & mask) {
-        }
     }
+    const std::uint64_t hash = HashBytes(s.data(), s.size(), 0) | 1;
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    for (; table[i].hash; i = (i + 1) & mask)
+        if (table[i].hash == hash && table[i].text->first == s) return table[i].text->second;
     const Text& made = texts.emplace_back(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size())));
     table[i] = Slot{hash, &made};
     return made.second;
