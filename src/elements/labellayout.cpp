@@ -371,7 +371,7 @@ private:
         case pcTextIndent: slot = 4; break;
         default: return QString();
         }
-        SpanTexts& kept = m_texts[&s];
+        SpanTexts& kept = m_texts[representative(s)];
         if (kept.known & (1u << slot)) return kept.values[std::size_t(slot)];
         TCascaded c;
         QString value;
@@ -398,9 +398,14 @@ private:
         WordTable& words = wordWidths(font);
         qreal offset = 0;
         int start = 0;
-        while (start < run.size()) {
-            int end = run.indexOf(QLatin1Char(' '), start);
-            end = end < 0 ? int(run.size()) : end + 1;
+        const int size = int(run.size());
+        const QChar* chars = run.data();
+        while (start < size) {
+            // Words are a few characters long: a plain scan finds the blank
+            // sooner than a general search sets itself up.
+            int end = start;
+            while (end < size && chars[end] != QLatin1Char(' ')) ++end;
+            end = end < size ? end + 1 : size;
             if (end - start > Piece) {
                 end = start + Piece;
                 // Never split a surrogate pair.
@@ -600,15 +605,27 @@ private:
     // Whether the span's text is italic or oblique: its font says so when
     // this layout made it, else the style is resolved.
     bool leansItalic(const TStyleTree& s) const {
-        if (const auto it = m_fonts.find(&s); it != m_fonts.end()) return it->second.italic();
+        if (const auto it = m_fonts.find(representative(s)); it != m_fonts.end()) return it->second.italic();
         TCascaded c;
         return ResolveSpanCSS(m_label, s, pcFontStyle, 0, c) && (c.fontStyle == cfsItalic || c.fontStyle == cfsOblique);
     }
 
     const QFont& fontOf(const TStyleTree& s) {
-        auto it = m_fonts.find(&s);
-        if (it == m_fonts.end()) it = m_fonts.emplace(&s, spanFont(m_label, s)).first;
+        const TStyleTree* r = representative(s);
+        auto it = m_fonts.find(r);
+        if (it == m_fonts.end()) it = m_fonts.emplace(r, spanFont(m_label, *r)).first;
         return it->second;
+    }
+
+    // The span that answers for `s`: a span without declarations of its own
+    // resolves every property as the first span of its source under the
+    // same parent does, since both walk the same chain (bold words of one
+    // paragraph, say). Fonts also take the size, which is made of the same
+    // two; a span of another size answers for itself.
+    const TStyleTree* representative(const TStyleTree& s) const {
+        if (!s.parent || s.inlineStyle) return &s;
+        const auto [it, added] = m_representatives.try_emplace(std::make_pair(s.styleSource, s.parent), &s);
+        return it->second->fontSizePx == s.fontSizePx ? it->second : &s;
     }
 
     // Where block spans start and end, marked once per layout.
@@ -924,7 +941,13 @@ private:
     TplCustomLabel& m_label;
     TLabelLayout& m_l;
     std::vector<const TStyleTree*> m_boxed; // spans whose insets came from their source alone
-    std::unordered_map<const TStyleTree*, QFont> m_fonts;
+    std::unordered_map<const TStyleTree*, QFont> m_fonts; // by representative span
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    mutable std::unordered_map<std::pair<const void*, const void*>, const TStyleTree*, PairHash> m_representatives;
     struct SpanTexts {
         unsigned known = 0; // a bit per value below
         QString values[5];

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -684,6 +685,33 @@ TEST_F(LabelLayout, SpansOfOneSourceHaveTheirOwnBoxes) {
         EXPECT_EQ(ps[i]->insets[3], expected[i]) << i; // bottom margin
     }
     EXPECT_GT(ps[3]->insets[1], m);
+}
+
+// Spans of one source under different parents inherit from their own
+// parents: fonts and spacing are not handed from one such span to another.
+TEST_F(LabelLayout, SpansOfOneSourceInheritFromTheirOwnParents) {
+    TplLabel* l = label();
+    auto widths = [&](const char* text, int runLength) {
+        l->setText(QString::fromUtf8(text));
+        const TLabelLayout* layout = l->TextLayout(UnboundedWidth);
+        std::vector<int> out;
+        if (!layout) return out;
+        for (std::size_t i = 0; i < layout->advance.size(); i += std::size_t(runLength))
+            out.push_back(std::accumulate(layout->advance.begin() + std::ptrdiff_t(i),
+                                          layout->advance.begin() + std::ptrdiff_t(i + std::size_t(runLength)), 0));
+        return out;
+    };
+    const std::vector<int> spaced =
+        widths("<b>ab</b><span style=\"letter-spacing:6px\"><b>ab</b></span><b>ab</b>", 2);
+    // Runs carry each other's fractions of a pixel: a run may take one more or less.
+    ASSERT_EQ(spaced.size(), 3u);
+    EXPECT_NEAR(spaced[1], spaced[0] + 12, 1);
+    EXPECT_NEAR(spaced[2], spaced[0], 1);
+    const std::vector<int> faces =
+        widths("<b>iiii</b><span style=\"font-family:monospace\"><b>iiii</b></span><b>iiii</b>", 4);
+    ASSERT_EQ(faces.size(), 3u);
+    EXPECT_GT(faces[1], faces[0] + 4); // a monospaced i is as wide as an m
+    EXPECT_NEAR(faces[2], faces[0], 1);
 }
 
 TEST_F(LabelLayout, TextAlignOffsetsLines) {
