@@ -1,29 +1,116 @@
 #include "elements/readingorder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace pl {
 
+namespace {
+
+// Edges are exclusive: boxes that only touch do not overlap.
+bool overlapH(const QRect& a, const QRect& b) { return a.left() < b.left() + b.width() && b.left() < a.left() + a.width(); }
+bool overlapV(const QRect& a, const QRect& b) { return a.top() < b.top() + b.height() && b.top() < a.top() + a.height(); }
+bool overlap(const QRect& a, const QRect& b) { return overlapH(a, b) && overlapV(a, b); }
+
+// The boxes of the group being gathered, found by the cells of a grid they
+// lie in: a container of thousands of children that do not overlap (a site's
+// pages, a long list) asks each child against the group, which would
+// otherwise be every child before it. Answers are those of comparing the box
+// with every member in turn.
+class Group {
+public:
+    explicit Group(const std::vector<TOrderItem>& items) : m_items(items) {}
+
+    bool overlapsAny(const QRect& box) const {
+        const Span s = spanOf(box);
+        if (!m_gridded || s.cells() >= std::int64_t(m_members.size())) {
+            // A small group, or a box over more cells than there are members: every member is asked.
+            for (std::size_t j : m_members)
+                if (overlap(box, m_items[j].box)) return true;
+            return false;
+        }
+        for (std::size_t j : m_wide)
+            if (overlap(box, m_items[j].box)) return true;
+        for (std::int64_t y = s.y0; y <= s.y1; ++y)
+            for (std::int64_t x = s.x0; x <= s.x1; ++x) {
+                const auto it = m_cells.find(key(x, y));
+                if (it == m_cells.end()) continue;
+                for (std::size_t j : it->second)
+                    if (overlap(box, m_items[j].box)) return true;
+            }
+        return false;
+    }
+
+    void add(std::size_t index) {
+        m_members.push_back(index);
+        if (m_gridded) {
+            place(index);
+        } else if (m_members.size() >= GridFrom) {
+            m_gridded = true;
+            for (std::size_t j : m_members) place(j);
+        }
+    }
+
+    void clear() {
+        m_members.clear();
+        if (!m_gridded) return;
+        m_gridded = false;
+        m_wide.clear();
+        m_cells.clear();
+    }
+
+private:
+    static constexpr int CellShift = 7; // cells of 128 pixels
+    static constexpr std::int64_t MaxCells = 1024; // a member over more is asked by every box
+    static constexpr std::size_t GridFrom = 32; // members: below, asking each is cheaper
+
+    void place(std::size_t index) {
+        const Span s = spanOf(m_items[index].box);
+        if (s.cells() > MaxCells) {
+            m_wide.push_back(index);
+            return;
+        }
+        for (std::int64_t y = s.y0; y <= s.y1; ++y)
+            for (std::int64_t x = s.x0; x <= s.x1; ++x) m_cells[key(x, y)].push_back(index);
+    }
+
+    // The cells under a box's extent on each axis, taken from both of its
+    // edges: a box of no or negative width still overlaps what lies across it.
+    struct Span {
+        std::int64_t x0, x1, y0, y1;
+        std::int64_t cells() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
+    };
+    static Span spanOf(const QRect& r) {
+        const std::int64_t l = r.left(), rr = std::int64_t(r.left()) + r.width();
+        const std::int64_t t = r.top(), b = std::int64_t(r.top()) + r.height();
+        return {std::min(l, rr) >> CellShift, std::max(l, rr) >> CellShift, std::min(t, b) >> CellShift,
+                std::max(t, b) >> CellShift};
+    }
+    static std::uint64_t key(std::int64_t x, std::int64_t y) {
+        return (std::uint64_t(std::uint32_t(std::int32_t(x))) << 32) | std::uint32_t(std::int32_t(y));
+    }
+
+    const std::vector<TOrderItem>& m_items;
+    std::vector<std::size_t> m_members, m_wide;
+    bool m_gridded = false;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_cells;
+};
+
+} // namespace
+
 std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items) {
-    // Edges are exclusive: boxes that only touch do not overlap.
-    auto overlapH = [](const QRect& a, const QRect& b) {
-        return a.left() < b.left() + b.width() && b.left() < a.left() + a.width();
-    };
-    auto overlapV = [](const QRect& a, const QRect& b) {
-        return a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
-    };
     // Groups: a child that overlaps one of the current group starts the next.
     std::vector<int> group(items.size(), 0);
     int g = 0;
+    Group current(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].topAligned) continue;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (group[j] != g || items[j].topAligned) continue;
-            if (overlapH(items[i].box, items[j].box) && overlapV(items[i].box, items[j].box)) {
-                ++g;
-                break;
-            }
+        if (current.overlapsAny(items[i].box)) {
+            ++g;
+            current.clear();
         }
+        current.add(i);
         group[i] = g;
     }
     std::vector<std::size_t> order(items.size());

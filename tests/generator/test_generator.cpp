@@ -4,6 +4,7 @@
 // and review the diff.
 #include "documents/pagecontainer.h"
 #include "elements/pllink.h"
+#include "elements/readingorder.h"
 #include "generator/driver.h"
 #include "generator/gentree.h"
 #include "generator/snapshot.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace pl;
@@ -201,6 +203,79 @@ TEST(Generator, TreeReadingOrder) {
     for (const auto& k : kids) names << k->name;
     EXPECT_EQ(names.indexOf(QStringLiteral("High")) < names.indexOf(QStringLiteral("Low")), true);
     EXPECT_LT(names.indexOf(QStringLiteral("Under")), names.indexOf(QStringLiteral("Over")));
+}
+
+// Children are grouped by asking each against the group gathered so far;
+// for thousands of children the group is searched by place. The order must
+// be that of asking every member in turn: boxes in rows with overlaps here
+// and there, boxes of no or negative size, boxes wider than a screen, and
+// top-aligned ones, in groups small and large.
+TEST(Generator, ReadingOrderOfManyChildrenAsEachAgainstEach) {
+    auto reference = [](const std::vector<TOrderItem>& items) {
+        auto overlapH = [](const QRect& a, const QRect& b) {
+            return a.left() < b.left() + b.width() && b.left() < a.left() + a.width();
+        };
+        auto overlapV = [](const QRect& a, const QRect& b) {
+            return a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
+        };
+        std::vector<int> group(items.size(), 0);
+        int g = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].topAligned) continue;
+            for (std::size_t j = 0; j < i; ++j) {
+                if (group[j] != g || items[j].topAligned) continue;
+                if (overlapH(items[i].box, items[j].box) && overlapV(items[i].box, items[j].box)) {
+                    ++g;
+                    break;
+                }
+            }
+            group[i] = g;
+        }
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            if (group[x] != group[y]) return group[x] < group[y];
+            const TOrderItem& a = items[x];
+            const TOrderItem& b = items[y];
+            if (a.topAligned != b.topAligned) return a.topAligned;
+            if (a.topAligned) return a.box.top() < b.box.top();
+            if (!overlapV(a.box, b.box)) return a.box.top() < b.box.top();
+            if (!overlapH(a.box, b.box)) return a.box.left() < b.box.left();
+            return false;
+        });
+        return order;
+    };
+    std::mt19937 random(7);
+    auto below = [&](int n) { return int(random() % std::uint32_t(n)); };
+    for (int round = 0; round < 40; ++round) {
+        const int count = 1 + below(round < 30 ? 400 : 3000);
+        const int overlapOneIn = 1 + below(200); // how rarely a child lands on the one before
+        std::vector<TOrderItem> items;
+        for (int i = 0; i < count; ++i) {
+            // Apart from the ones placed over another, the boxes of a row and of the rows do not touch.
+            const QPoint slot(i % 40 * 130, i / 40 * 90);
+            if (below(100) == 0) {
+                // A box of negative width or height in its slot, then one across it.
+                QRect inverted(slot + QPoint(100, 60), QSize(20, 20));
+                if (below(2)) inverted.setWidth(-1 - below(80)); else inverted.setHeight(-1 - below(50));
+                items.push_back({inverted, false});
+                items.push_back({QRect(slot, QSize(105, 65)), false});
+                continue;
+            }
+            QRect box(slot.x() + below(10), slot.y() + below(10), 20 + below(90), 10 + below(60));
+            if (below(overlapOneIn) == 0 && !items.empty()) box.moveTo(items.back().box.topLeft() + QPoint(below(9), below(9)));
+            switch (below(200)) {
+            case 0: box.setWidth(0); break;
+            case 1: box.setHeight(-below(300)); break;
+            case 2: box.setWidth(-below(2000)); break;
+            case 3: box.setSize(QSize(9000 + below(20000), 5000 + below(9000))); break; // over many cells
+            case 4: box.setSize(QSize(6000 + below(4000), 2)); break;                  // a long strip
+            default: break;
+            }
+            items.push_back({box, below(25) == 0});
+        }
+        ASSERT_EQ(ReadingOrderIndices(items), reference(items)) << "round " << round;
+    }
 }
 
 // Several properties found in one walk answer as a search for each: names
