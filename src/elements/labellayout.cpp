@@ -303,6 +303,7 @@ public:
 private:
     // Span geometry and font metrics, root first.
     void geometry(TStyleTree& s) {
+        s.answeredBy = findRepresentative(s);
         if (s.parent) {
             // A span without a style of its own takes its box from its source
             // alone (no box property inherits): spans of one source and size share it.
@@ -622,10 +623,15 @@ private:
     // same parent does, since both walk the same chain (bold words of one
     // paragraph, say). Fonts also take the size, which is made of the same
     // two; a span of another size answers for itself.
-    const TStyleTree* representative(const TStyleTree& s) const {
+    const TStyleTree* representative(const TStyleTree& s) const { return s.answeredBy ? s.answeredBy : &s; }
+    // Labels have a few kinds of span: the first ones met are kept, and a
+    // span of a kind past them answers for itself.
+    const TStyleTree* findRepresentative(const TStyleTree& s) {
         if (!s.parent || s.inlineStyle) return &s;
-        const auto [it, added] = m_representatives.try_emplace(std::make_pair(s.styleSource, s.parent), &s);
-        return it->second->fontSizePx == s.fontSizePx ? it->second : &s;
+        for (const TStyleTree* r : m_representatives)
+            if (r->styleSource == s.styleSource && r->parent == s.parent) return r->fontSizePx == s.fontSizePx ? r : &s;
+        if (m_representatives.size() < MaxRepresentatives) m_representatives.push_back(&s);
+        return &s;
     }
 
     // Where block spans start and end, marked once per layout.
@@ -942,12 +948,8 @@ private:
     TLabelLayout& m_l;
     std::vector<const TStyleTree*> m_boxed; // spans whose insets came from their source alone
     std::unordered_map<const TStyleTree*, QFont> m_fonts; // by representative span
-    struct PairHash {
-        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
-            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
-        }
-    };
-    mutable std::unordered_map<std::pair<const void*, const void*>, const TStyleTree*, PairHash> m_representatives;
+    static constexpr std::size_t MaxRepresentatives = 16;
+    std::vector<const TStyleTree*> m_representatives; // while measuring
     struct SpanTexts {
         unsigned known = 0; // a bit per value below
         QString values[5];

@@ -42,6 +42,9 @@ struct TStyleTree {
     // Line geometry recorded while lines are placed.
     int blockLeft = 0, blockRight = 0;
     int paintedTop = 0;
+    // The span that answers for this one's fonts and spacing (itself when
+    // none), found when the text is first measured.
+    const TStyleTree* answeredBy = nullptr;
 };
 
 // Characters without a glyph of their own: an empty element's place and a forced line break.

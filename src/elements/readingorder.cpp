@@ -9,25 +9,27 @@ namespace pl {
 namespace {
 
 // Edges are exclusive: boxes that only touch do not overlap.
-bool overlapH(const QRect& a, const QRect& b) { return a.left() < b.left() + b.width() && b.left() < a.left() + a.width(); }
-bool overlapV(const QRect& a, const QRect& b) { return a.top() < b.top() + b.height() && b.top() < a.top() + a.height(); }
-bool overlap(const QRect& a, const QRect& b) { return overlapH(a, b) && overlapV(a, b); }
+inline bool overlapH(const QRect& a, const QRect& b) { return a.left() < b.left() + b.width() && b.left() < a.left() + a.width(); }
+inline bool overlapV(const QRect& a, const QRect& b) { return a.top() < b.top() + b.height() && b.top() < a.top() + a.height(); }
+inline bool overlap(const QRect& a, const QRect& b) { return overlapH(a, b) && overlapV(a, b); }
 
-// The boxes of the group being gathered, found by the cells of a grid they
-// lie in: a container of thousands of children that do not overlap (a site's
-// pages, a long list) asks each child against the group, which would
-// otherwise be every child before it. Answers are those of comparing the box
-// with every member in turn.
+// The group being gathered: the children from where it began, but for the
+// top-aligned ones. Found by the cells of a grid they lie in once the group
+// is large: a container of thousands of children that do not overlap (a
+// site's pages, a long list) asks each child against the group, which would
+// otherwise be every child before it. Answers are those of comparing the
+// box with every member in turn.
 class Group {
 public:
     explicit Group(const std::vector<TOrderItem>& items) : m_items(items) {}
 
-    bool overlapsAny(const QRect& box) const {
+    // Whether `box` (of child `index`, past the group's last) overlaps a member.
+    bool overlapsAny(std::size_t index, const QRect& box) const {
         const Span s = spanOf(box);
-        if (!m_gridded || s.cells() >= std::int64_t(m_members.size())) {
-            // A small group, or a box over more cells than there are members: every member is asked.
-            for (std::size_t j : m_members)
-                if (overlap(box, m_items[j].box)) return true;
+        if (!m_gridded || s.cells() * CellCost >= std::int64_t(index - m_start)) {
+            // A small group, or a box over many cells for the members there are: every member is asked.
+            for (std::size_t j = m_start; j < index; ++j)
+                if (!m_items[j].topAligned && overlap(box, m_items[j].box)) return true;
             return false;
         }
         for (std::size_t j : m_wide)
@@ -42,18 +44,20 @@ public:
         return false;
     }
 
+    // Child `index` joins the group.
     void add(std::size_t index) {
-        m_members.push_back(index);
         if (m_gridded) {
             place(index);
-        } else if (m_members.size() >= GridFrom) {
+        } else if (index + 1 - m_start >= GridFrom) {
             m_gridded = true;
-            for (std::size_t j : m_members) place(j);
+            for (std::size_t j = m_start; j <= index; ++j)
+                if (!m_items[j].topAligned) place(j);
         }
     }
 
-    void clear() {
-        m_members.clear();
+    // A new group begins at child `index`.
+    void restart(std::size_t index) {
+        m_start = index;
         if (!m_gridded) return;
         m_gridded = false;
         m_wide.clear();
@@ -61,9 +65,12 @@ public:
     }
 
 private:
-    static constexpr int CellShift = 7; // cells of 128 pixels
+    static constexpr int CellShift = 7;            // cells of 128 pixels
     static constexpr std::int64_t MaxCells = 1024; // a member over more is asked by every box
-    static constexpr std::size_t GridFrom = 32; // members: below, asking each is cheaper
+    // A cell is looked up in about the time of asking a few boxes: below this
+    // many children, asking each is cheaper.
+    static constexpr std::size_t GridFrom = 256;
+    static constexpr std::int64_t CellCost = 8;
 
     void place(std::size_t index) {
         const Span s = spanOf(m_items[index].box);
@@ -92,8 +99,9 @@ private:
     }
 
     const std::vector<TOrderItem>& m_items;
-    std::vector<std::size_t> m_members, m_wide;
+    std::size_t m_start = 0;
     bool m_gridded = false;
+    std::vector<std::size_t> m_wide;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_cells;
 };
 
@@ -106,9 +114,9 @@ std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& item
     Group current(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].topAligned) continue;
-        if (current.overlapsAny(items[i].box)) {
+        if (current.overlapsAny(i, items[i].box)) {
             ++g;
-            current.clear();
+            current.restart(i);
         }
         current.add(i);
         group[i] = g;

@@ -248,13 +248,16 @@ TEST(Generator, ReadingOrderOfManyChildrenAsEachAgainstEach) {
     std::mt19937 random(7);
     auto below = [&](int n) { return int(random() % std::uint32_t(n)); };
     for (int round = 0; round < 40; ++round) {
-        const int count = 1 + below(round < 30 ? 400 : 3000);
-        const int overlapOneIn = 1 + below(200); // how rarely a child lands on the one before
+        // The later rounds are long and their groups run to hundreds of children.
+        const bool large = round >= 30;
+        const int count = large ? 3000 + below(3000) : 1 + below(400);
+        const int overlapOneIn = large ? 1000 + below(2000) : 1 + below(200); // how rarely a child lands on the one before
+        const int oddOneIn = large ? 1500 : 100; // how rarely a box has an odd size
         std::vector<TOrderItem> items;
         for (int i = 0; i < count; ++i) {
             // Apart from the ones placed over another, the boxes of a row and of the rows do not touch.
             const QPoint slot(i % 40 * 130, i / 40 * 90);
-            if (below(100) == 0) {
+            if (below(oddOneIn) == 0) {
                 // A box of negative width or height in its slot, then one across it.
                 QRect inverted(slot + QPoint(100, 60), QSize(20, 20));
                 if (below(2)) inverted.setWidth(-1 - below(80)); else inverted.setHeight(-1 - below(50));
@@ -264,7 +267,7 @@ TEST(Generator, ReadingOrderOfManyChildrenAsEachAgainstEach) {
             }
             QRect box(slot.x() + below(10), slot.y() + below(10), 20 + below(90), 10 + below(60));
             if (below(overlapOneIn) == 0 && !items.empty()) box.moveTo(items.back().box.topLeft() + QPoint(below(9), below(9)));
-            switch (below(200)) {
+            switch (below(2 * oddOneIn)) {
             case 0: box.setWidth(0); break;
             case 1: box.setHeight(-below(300)); break;
             case 2: box.setWidth(-below(2000)); break;
