@@ -107,8 +107,7 @@ private:
 
 } // namespace
 
-std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items) {
-    // Groups: a child that overlaps one of the current group starts the next.
+std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) {
     std::vector<int> group(items.size(), 0);
     int g = 0;
     Group current(items);
@@ -121,6 +120,11 @@ std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& item
         current.add(i);
         group[i] = g;
     }
+    return group;
+}
+
+std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items) {
+    const std::vector<int> group = ReadingOrderGroups(items);
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {

@@ -18,4 +18,8 @@ struct TOrderItem {
 // Indices into `items` in reading order.
 std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items);
 
+// The group of each item: a child that overlaps one of the group gathered so
+// far begins the next. Top-aligned children are in none of them (0).
+std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items);
+
 } // namespace pl

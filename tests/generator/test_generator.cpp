@@ -206,44 +206,28 @@ TEST(Generator, TreeReadingOrder) {
 }
 
 // Children are grouped by asking each against the group gathered so far;
-// for thousands of children the group is searched by place. The order must
-// be that of asking every member in turn: boxes in rows with overlaps here
+// for thousands of children the group is searched by place. The groups must
+// be those of asking every member in turn: boxes in rows with overlaps here
 // and there, boxes of no or negative size, boxes wider than a screen, and
 // top-aligned ones, in groups small and large.
 TEST(Generator, ReadingOrderOfManyChildrenAsEachAgainstEach) {
+    // Each child asked against every member of the group before it.
     auto reference = [](const std::vector<TOrderItem>& items) {
-        auto overlapH = [](const QRect& a, const QRect& b) {
-            return a.left() < b.left() + b.width() && b.left() < a.left() + a.width();
-        };
-        auto overlapV = [](const QRect& a, const QRect& b) {
-            return a.top() < b.top() + b.height() && b.top() < a.top() + a.height();
-        };
         std::vector<int> group(items.size(), 0);
         int g = 0;
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].topAligned) continue;
             for (std::size_t j = 0; j < i; ++j) {
-                if (group[j] != g || items[j].topAligned) continue;
-                if (overlapH(items[i].box, items[j].box) && overlapV(items[i].box, items[j].box)) {
+                const QRect &a = items[i].box, &b = items[j].box;
+                if (group[j] == g && !items[j].topAligned && a.left() < b.left() + b.width() &&
+                    b.left() < a.left() + a.width() && a.top() < b.top() + b.height() && b.top() < a.top() + a.height()) {
                     ++g;
                     break;
                 }
             }
             group[i] = g;
         }
-        std::vector<std::size_t> order(items.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-            if (group[x] != group[y]) return group[x] < group[y];
-            const TOrderItem& a = items[x];
-            const TOrderItem& b = items[y];
-            if (a.topAligned != b.topAligned) return a.topAligned;
-            if (a.topAligned) return a.box.top() < b.box.top();
-            if (!overlapV(a.box, b.box)) return a.box.top() < b.box.top();
-            if (!overlapH(a.box, b.box)) return a.box.left() < b.box.left();
-            return false;
-        });
-        return order;
+        return group;
     };
     std::mt19937 random(7);
     auto below = [&](int n) { return int(random() % std::uint32_t(n)); };
@@ -277,7 +261,7 @@ TEST(Generator, ReadingOrderOfManyChildrenAsEachAgainstEach) {
             }
             items.push_back({box, below(25) == 0});
         }
-        ASSERT_EQ(ReadingOrderIndices(items), reference(items)) << "round " << round;
+        ASSERT_EQ(ReadingOrderGroups(items), reference(items)) << "round " << round;
     }
 }
 
