@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace pl {
@@ -25,19 +26,19 @@ public:
 
     // Whether `box` (of child `index`, past the group's last) overlaps a member.
     bool overlapsAny(std::size_t index, const QRect& box) const {
-        const Span s = spanOf(box);
-        if (!m_gridded || s.cells() * CellCost >= std::int64_t(index - m_start)) {
+        const Span s = m_grid ? spanOf(box) : Span{};
+        if (!m_grid || s.cells() * CellCost >= std::int64_t(index - m_start)) {
             // A small group, or a box over many cells for the members there are: every member is asked.
             for (std::size_t j = m_start; j < index; ++j)
                 if (!m_items[j].topAligned && overlap(box, m_items[j].box)) return true;
             return false;
         }
-        for (std::size_t j : m_wide)
+        for (std::size_t j : m_grid->wide)
             if (overlap(box, m_items[j].box)) return true;
         for (std::int64_t y = s.y0; y <= s.y1; ++y)
             for (std::int64_t x = s.x0; x <= s.x1; ++x) {
-                const auto it = m_cells.find(key(x, y));
-                if (it == m_cells.end()) continue;
+                const auto it = m_grid->cells.find(key(x, y));
+                if (it == m_grid->cells.end()) continue;
                 for (std::size_t j : it->second)
                     if (overlap(box, m_items[j].box)) return true;
             }
@@ -46,10 +47,10 @@ public:
 
     // Child `index` joins the group.
     void add(std::size_t index) {
-        if (m_gridded) {
+        if (m_grid) {
             place(index);
         } else if (index + 1 - m_start >= GridFrom) {
-            m_gridded = true;
+            m_grid = std::make_unique<Grid>();
             for (std::size_t j = m_start; j <= index; ++j)
                 if (!m_items[j].topAligned) place(j);
         }
@@ -58,10 +59,7 @@ public:
     // A new group begins at child `index`.
     void restart(std::size_t index) {
         m_start = index;
-        if (!m_gridded) return;
-        m_gridded = false;
-        m_wide.clear();
-        m_cells.clear();
+        m_grid.reset();
     }
 
 private:
@@ -75,11 +73,11 @@ private:
     void place(std::size_t index) {
         const Span s = spanOf(m_items[index].box);
         if (s.cells() > MaxCells) {
-            m_wide.push_back(index);
+            m_grid->wide.push_back(index);
             return;
         }
         for (std::int64_t y = s.y0; y <= s.y1; ++y)
-            for (std::int64_t x = s.x0; x <= s.x1; ++x) m_cells[key(x, y)].push_back(index);
+            for (std::int64_t x = s.x0; x <= s.x1; ++x) m_grid->cells[key(x, y)].push_back(index);
     }
 
     // The cells under a box's extent on each axis, taken from both of its
@@ -100,14 +98,15 @@ private:
 
     const std::vector<TOrderItem>& m_items;
     std::size_t m_start = 0;
-    bool m_gridded = false;
-    std::vector<std::size_t> m_wide;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_cells;
+    // Made for a large group only: most containers have a few children.
+    struct Grid {
+        std::vector<std::size_t> wide; // members over more cells than a grid is worth
+        std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells;
+    };
+    std::unique_ptr<Grid> m_grid;
 };
 
-} // namespace
-
-std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) {
+inline std::vector<int> groupsOf(const std::vector<TOrderItem>& items) {
     std::vector<int> group(items.size(), 0);
     int g = 0;
     Group current(items);
@@ -123,8 +122,12 @@ std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) {
     return group;
 }
 
+} // namespace
+
+std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) { return groupsOf(items); }
+
 std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items) {
-    const std::vector<int> group = ReadingOrderGroups(items);
+    const std::vector<int> group = groupsOf(items);
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
