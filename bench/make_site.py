@@ -8,6 +8,11 @@
       minimal template for the peer generator.
   make_site.py panels N OUT.dfm
       one page holding N elements (panels in rows of 100, every tenth a label).
+  make_site.py SHAPE N OUT.dfm
+      one page of another shape that grows with N, for bench/shapes.sh:
+      aligned (N panels aligned to the top), menu (a menu of N links), tabs (a
+      page control of N tab pages), refs (N labels naming other elements in
+      their text), words (one label of N words), list (one label listing N items).
 """
 import os
 import sys
@@ -141,6 +146,50 @@ def panels(n, path):
         f.write("\n".join(out) + "\n")
 
 
+def shape(kind, n, path):
+    """One page whose content grows with n in the way `kind` names."""
+    def row(i, cls, props):
+        return lambda o, k: obj(o, k, f"E{i}", cls, [("Left", 0), ("Top", i * 24), ("Width", 300), ("Height", 24),
+                                                    ("AutoSizeXY", "asNone")] + props)
+    height = 768
+    if kind == "aligned":
+        kids = [row(i, "TplPanel", [("Align", "alTop"), ("Style.BackgroundColor", i % 200)]) for i in range(n)]
+        height = n * 24 + 10
+    elif kind == "menu":
+        items = [row(i, "TplLink", [("Align", "alTop"), ("Text", f"'Item {i}'"), ("Link", f"'p{i}.html'"),
+                                    ("StyleOver.BackgroundColor", 16777215)]) for i in range(n)]
+        kids = [lambda o, k: obj(o, k, "Menu", "TplMenu", [("Left", 10), ("Top", 10), ("Width", 300), ("Height", 24 * n),
+                                                          ("AutoSizeXY", "asNone"), ("MenuOptions", "[]")], items)]
+        height = n * 24 + 40
+    elif kind == "tabs":
+        tabs = [lambda o, k, i=i: obj(o, k, f"T{i}", "TplPage",
+                                      [("Left", 10), ("Top", 10), ("Width", 300), ("Height", 200), ("AutoSizeXY", "asNone")],
+                                      [lambda o2, k2: obj(o2, k2, f"L{i}", "TplLabel",
+                                                          [("Left", 5), ("Top", 5), ("Width", 200), ("Height", 20),
+                                                           ("AutoSizeXY", "asNone"), ("Text", f"'Tab {i}'")])])
+                for i in range(n)]
+        kids = [lambda o, k: obj(o, k, "Tabs", "TplPageControl",
+                                 [("Left", 4), ("Top", 4), ("Width", 320), ("Height", 240), ("ActivePage", "T0")], tabs)]
+    elif kind == "refs":
+        kids = [row(i, "TplLabel", [("Text", quote(f"see <E{max(0, i - 1)}>this</E{max(0, i - 1)}> and <b>that</b>"))])
+                for i in range(n)]
+        height = n * 24 + 10
+    elif kind in ("words", "list"):
+        text = (" ".join(f"<b>w{i}</b> word{i}" if i % 7 == 0 else f"word{i}" for i in range(n)) if kind == "words"
+                else "<ul>" + "".join(f"<li>item {i}</li>" for i in range(n)) + "</ul>")
+        kids = [lambda o, k: obj(o, k, "Text", "TplLabel", [("Left", 0), ("Top", 0), ("Width", 900), ("Height", 20),
+                                                           ("AutoSizeXY", "asY"), ("Text", quote(text))])]
+    else:
+        sys.exit(__doc__)
+    out = []
+    header(out)
+    obj(out, 1, "index", "TplPage", [("Left", 0), ("Top", 0), ("Width", 1000), ("Height", height),
+                                     ("AutoSizeXY", "asNone"), ("UseIFrame", "False")], kids)
+    out.append("end")
+    with open(path, "w", newline="\r\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
 if __name__ == "__main__":
     kind, count, target = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     if kind == "site":
@@ -148,4 +197,4 @@ if __name__ == "__main__":
     elif kind == "panels":
         panels(count, target)
     else:
-        sys.exit(__doc__)
+        shape(kind, count, target)
