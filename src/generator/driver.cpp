@@ -164,6 +164,7 @@ struct Run {
     // Names checked against the output folder in this run -> the path each
     // stands for (empty: it leads out). Every page names the script library.
     QHash<QString, QString> insideNames;
+    EmitMemo emitMemo;
 };
 Run* g_run = nullptr;
 
@@ -371,7 +372,7 @@ QString relativeToSheet(const QString& rule, int levels) {
 }
 
 QString pageText(Run& run, GenNode& page, const GenNode& shown, const QString& cssName, PageRules& rulesOut) {
-    const EmittedPage emitted = EmitPage(EmitContext{run.compact, run.warnings}, page, shown);
+    const EmittedPage emitted = EmitPage(EmitContext{run.compact, run.warnings, &run.emitMemo}, page, shown);
     QString body = emitted.body;
     const QString end = run.compact ? QString() : QStringLiteral("\n");
     const QString sp = run.compact ? QString() : QStringLiteral(" ");

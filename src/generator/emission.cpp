@@ -14,6 +14,7 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -268,10 +269,14 @@ const QString& stateKey(int state, const char* name) {
 
 // ---- writing one page file
 
+std::atomic<std::uint64_t> g_files{0};
+
 struct PageWriter {
     const EmitContext& run;
     const GenNode& page;       // the body of the file: the enclosing own document
     const GenNode* shown = nullptr; // the page the file shows (a tab page or the body)
+    const std::uint64_t file = ++g_files; // marks the nodes this file takes
+    bool included(const GenNode& n) const { return n.includedIn == file; }
     // How much taller each element is in this file than in the document,
     // because a tab page shown here differs in height from the active one.
     QHash<const GenNode*, int> growth = {};
@@ -282,7 +287,7 @@ struct PageWriter {
     QSet<const GenNode*> withClassRules = {};
     QSet<const GenNode*> downs = {}; // links down in this file, with the items of the menus they sit in
 
-    void markDowns(const GenNode& n) {
+    void markDown(const GenNode& n) {
         if (LinkIsDown(n, currentPages))
             // The whole menu path to a down link is down.
             for (const GenNode* l = &n; l && !downs.contains(l);) {
@@ -291,7 +296,6 @@ struct PageWriter {
                 while (m && m->className != QLatin1String("TplMenu") && m->className != QLatin1String("TplPage")) m = m->parent;
                 l = (m && m->menuItem) ? m->menuItem : nullptr;
             }
-        for (const auto& c : n.children) markDowns(*c);
     }
 
     // What the script needs to open a sub menu.
@@ -319,10 +323,10 @@ struct PageWriter {
     int grow(const GenNode& n) {
         int d = 0;
         for (const auto& c : n.children) {
-            if (!c->included) continue;
+            if (!included(*c)) continue;
             if (c->className == QLatin1String("TplPageControl")) {
                 for (const auto& tab : c->children)
-                    if (tab->included && tab->tabPage && (tab->embeddedTab || tab->selected))
+                    if (included(*tab) && tab->tabPage && (tab->embeddedTab || tab->selected))
                         d += tab->prop(QStringLiteral("HeightDiff")).toInt() + grow(*tab);
                 continue;
             }
@@ -610,7 +614,7 @@ struct PageWriter {
     }
 
     void element(const GenNode& n, int depth, QString& out) {
-        if (!n.included) return;
+        if (!included(n)) return;
         const bool isBody = &n == &page;
         if (n.className == QLatin1String("TplStyleSheet")) return;
         const QString indent = run.compact ? QString() : QString(depth * 2, QLatin1Char(' '));
@@ -621,7 +625,8 @@ struct PageWriter {
             return;
         }
         if (n.name.isEmpty() || n.className == QLatin1String("TplPageControl")) {
-            for (const auto& c : n.children) element(*c, depth, out);
+            for (const auto& c : n.children)
+                if (included(*c)) element(*c, depth, out);
             return;
         }
         QString tag = isBody ? QStringLiteral("body") : QStringLiteral("div");
@@ -833,20 +838,25 @@ struct PageWriter {
 
     // The nodes of this file: everything below the body, except tab pages
     // other than the ones on the way to the page shown, style sheets, and
-    // the content of framed pages (written as files of their own).
-    void include(GenNode& n, bool inside) {
-        bool in = inside && n.className != QLatin1String("TplStyleSheet");
-        // An inline menu of a link to a page shows only in the files where that link is down.
-        if (in && n.menuItem && n.inlineMenu && n.menuItem->has(QStringLiteral("LinkPage")) && !downs.contains(n.menuItem))
-            in = false;
-        if (in && n.embeddedTab) {
-            in = false;
-            for (const GenNode* s = shown; s; s = s->parent)
-                if (s == &n) in = true;
+    // the content of framed pages (written as files of their own). Nothing
+    // below a node left out is taken, so the walk ends there.
+    void include(GenNode& n) {
+        if (&n != &page) {
+            // A tab page shows on the way to the page shown only: asked first,
+            // as a control of many tabs asks it of each in every file.
+            if (n.embeddedTab) {
+                const GenNode* s = shown;
+                while (s && s != &n) s = s->parent;
+                if (!s) return;
+            }
+            if (n.className == QLatin1String("TplStyleSheet")) return;
+            // An inline menu of a link to a page shows only in the files where that link is down.
+            if (n.menuItem && n.inlineMenu && n.menuItem->has(QStringLiteral("LinkPage")) && !downs.contains(n.menuItem))
+                return;
         }
-        n.included = in || &n == &page;
-        const bool descend = n.included && !(n.ownDocument && &n != &page);
-        for (auto& c : n.children) include(*c, descend);
+        n.includedIn = file;
+        if (n.ownDocument && &n != &page) return;
+        for (auto& c : n.children) include(*c);
     }
 
     // By state: the rules of the normal state, then the second, third and fourth.
@@ -883,15 +893,15 @@ struct PageWriter {
                 }
         };
         std::function<void(const GenNode&)> walk = [&](const GenNode& n) {
-            if (!n.included) return;
             contribute(n);
-            for (const auto& c : n.children) walk(*c);
+            for (const auto& c : n.children)
+                if (included(*c)) walk(*c);
         };
-        walk(page);
+        if (included(page)) walk(page);
         // Elements named in label texts may lie outside this file (in a style sheet element).
         // In the order they were named: a set's order would change from run to run.
         for (const GenNode* n : inlineOrder)
-            if (!n->included) contribute(*n);
+            if (!included(*n)) contribute(*n);
         std::array<QStringList, 4> out;
         const QString sep = run.compact ? QString() : QStringLiteral(" ");
         for (int s = 0; s < 4; ++s) {
@@ -927,13 +937,20 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq > 0) w.pageImages.insert(entry.left(eq), entry.mid(eq + 1));
     }
-    w.markDowns(page);
-    std::function<void(const GenNode&)> openers = [&](const GenNode& n) {
-        if (n.menuItem) w.menuOpeners.insert(n.menuItem);
-        for (const auto& c : n.children) openers(*c);
-    };
-    openers(page);
-    w.include(page, true);
+    EmitMemo own;
+    const auto [kept, fresh] = (context.memo ? *context.memo : own).bodies.try_emplace(&page);
+    EmitMemo::Body& body = kept->second;
+    if (fresh) {
+        std::function<void(const GenNode&)> collect = [&](const GenNode& n) {
+            if (IsLinkKind(n)) body.links.push_back(&n);
+            if (n.menuItem) body.openers.push_back(n.menuItem);
+            for (const auto& c : n.children) collect(*c);
+        };
+        collect(page);
+    }
+    for (const GenNode* link : body.links) w.markDown(*link);
+    for (const GenNode* item : body.openers) w.menuOpeners.insert(item);
+    w.include(page);
     w.grow(page);
     EmittedPage out;
     w.element(page, context.compact ? 0 : 1, out.body);

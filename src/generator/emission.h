@@ -6,14 +6,27 @@
 
 #include <QStringList>
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 namespace pl {
 
 class TWarnings;
 
+// What the files of one body share, found once per run: the tab pages of a
+// page control each write a file of the same body.
+struct EmitMemo {
+    struct Body {
+        std::vector<const GenNode*> links;   // nodes of a link kind, which may be down
+        std::vector<const GenNode*> openers; // the items that open sub menus
+    };
+    std::unordered_map<const GenNode*, Body> bodies;
+};
+
 struct EmitContext {
     bool compact = false;           // no line breaks, indentation or last ";"
     TWarnings* warnings = nullptr;  // size problems are added here
+    EmitMemo* memo = nullptr;       // kept over a run's files; none: found for each file
 };
 
 struct EmittedPage {

@@ -129,7 +129,10 @@ struct GenNode {
     // Drawn whole as an image: the node takes no look from its Use chain.
     bool rastered = false;
     bool ownStyles = false, classRules = false;
-    bool isPage = false, included = false;
+    bool isPage = false;
+    // The file being written that takes the node (see EmitPage): a mark per
+    // file, so a file's walk need not clear what other files marked.
+    std::uint64_t includedIn = 0;
     bool ownDocument = false; // root page or framed page: a document of its own
     bool tabPage = false, embeddedTab = false, dynamicTab = false, selected = false;
     bool hasEmbeddedPages = false;

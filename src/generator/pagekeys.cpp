@@ -106,7 +106,9 @@ std::uint32_t PageKeys::own(const GenNode& n) const {
                   n.minWidth})
         f.number(v);
     for (bool b : {n.inlineMenu, n.autoWidth, n.autoHeight, n.aLeft, n.aTop, n.aRight, n.aBottom, n.ownStyles, n.classRules,
-                   n.isPage, n.included, n.ownDocument, n.tabPage, n.embeddedTab, n.dynamicTab, n.selected,
+                   // The second is the place of a flag that files took the node, never set
+                   // while keys are made: kept so the keys of earlier builds still match.
+                   n.isPage, false, n.ownDocument, n.tabPage, n.embeddedTab, n.dynamicTab, n.selected,
                    n.hasEmbeddedPages})
         f.flag(b);
     f.text(n.align);

@@ -558,6 +558,45 @@ TEST(Generator, StyleSheetElementsAreStylesNotContent) {
     EXPECT_TRUE(page.contains(">Go <span class=\"Fancy_nm\" cbase=\"Fancy\">there</span></a>"));
 }
 
+// A label may name an element of another framed page. Each file takes the
+// rules of the elements its labels name that lie outside it, however many
+// files the run wrote before it (it took none before when the page naming
+// the element came after the page holding it).
+TEST(Generator, ElementsNamedFromAnotherPageBringTheirRulesToEveryFile) {
+    auto page = [](const char* name, int top, const char* child) {
+        return QByteArray("    object ") + name + ": TplPage\r\n      Left = 0\r\n      Top = " + QByteArray::number(top) +
+               "\r\n      Width = 300\r\n      Height = 200\r\n      AutoSizeXY = asNone\r\n      UseIFrame = True\r\n" +
+               child + "    end\r\n";
+    };
+    const QByteArray text =
+        "object PageContainer1: TPageContainer1\r\n  Width = 800\r\n  Height = 600\r\n"
+        "  object index: TplPage\r\n    Left = 0\r\n    Top = 0\r\n    Width = 800\r\n    Height = 600\r\n"
+        "    AutoSizeXY = asNone\r\n    UseIFrame = False\r\n" +
+        page("P1", 0,
+             "      object X: TplPanel\r\n        Left = 10\r\n        Top = 10\r\n        Width = 100\r\n"
+             "        Height = 40\r\n        AutoSizeXY = asNone\r\n        Style.Color = 255\r\n      end\r\n") +
+        page("P2", 300,
+             "      object L: TplLabel\r\n        Left = 10\r\n        Top = 10\r\n        Width = 200\r\n"
+             "        Height = 40\r\n        AutoSizeXY = asNone\r\n        Text = 'see <X>this</X>'\r\n      end\r\n") +
+        "  end\r\nend\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.dfm"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    auto doc = load(path);
+    GenerationOptions o;
+    o.outputFolder = dir.filePath(QStringLiteral("out"));
+    const GenerationResult r = Generate(*doc, o);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray holder = bytes(dir.filePath(QStringLiteral("out/P1.html")));
+    const QByteArray naming = bytes(dir.filePath(QStringLiteral("out/P2.html")));
+    EXPECT_TRUE(holder.contains(".X_nm {color:Red;}"));
+    EXPECT_TRUE(naming.contains("<span class=\"X_nm\">this</span>")) << naming.toStdString();
+    EXPECT_TRUE(naming.contains(".X_nm {color:Red;}")) << naming.toStdString();
+}
+
 TEST(Generator, RawHtmlIsCopiedAsItIs) {
     const QByteArray text =
         "object PageContainer1: TPageContainer1\r\n  MarkContentBegin = True\r\n"
