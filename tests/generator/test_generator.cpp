@@ -39,6 +39,15 @@ std::unique_ptr<TPageContainer> load(const QString& path) {
     return doc;
 }
 
+// Writes `text` to `path` and loads it.
+std::unique_ptr<TPageContainer> loadWritten(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    return load(path);
+}
+
 QMap<QString, qint64> stamps(const QString& folder) {
     QMap<QString, qint64> m;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -580,12 +589,7 @@ TEST(Generator, ElementsNamedFromAnotherPageBringTheirRulesToEveryFile) {
              "        Height = 40\r\n        AutoSizeXY = asNone\r\n        Text = 'see <X>this</X>'\r\n      end\r\n") +
         "  end\r\nend\r\n";
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("named.dfm"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
-    auto doc = load(path);
+    auto doc = loadWritten(dir.filePath(QStringLiteral("named.dfm")), text);
     GenerationOptions o;
     o.outputFolder = dir.filePath(QStringLiteral("out"));
     const GenerationResult r = Generate(*doc, o);
@@ -649,11 +653,7 @@ TEST(Generator, FilesAreExportedBesideThePages) {
         "    object Get: TplLink\r\n      Left = 10\r\n      Top = 70\r\n      Width = 80\r\n      Height = 20\r\n"
         "      AutoSizeXY = asNone\r\n      Text = 'Manual'\r\n      LinkAnchor = Manual\r\n    end\r\n"
         "  end\r\nend\r\n";
-    QFile d(doc);
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write(text);
-    d.close();
-    auto loaded = load(doc);
+    auto loaded = loadWritten(doc, text);
     QTemporaryDir out;
     GenerationOptions o;
     o.outputFolder = out.path();
