@@ -106,7 +106,9 @@ private:
     std::unique_ptr<Grid> m_grid;
 };
 
-inline std::vector<int> groupsOf(const std::vector<TOrderItem>& items) {
+} // namespace
+
+std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) {
     std::vector<int> group(items.size(), 0);
     int g = 0;
     Group current(items);
@@ -122,12 +124,8 @@ inline std::vector<int> groupsOf(const std::vector<TOrderItem>& items) {
     return group;
 }
 
-} // namespace
-
-std::vector<int> ReadingOrderGroups(const std::vector<TOrderItem>& items) { return groupsOf(items); }
-
 std::vector<std::size_t> ReadingOrderIndices(const std::vector<TOrderItem>& items) {
-    const std::vector<int> group = groupsOf(items);
+    const std::vector<int> group = ReadingOrderGroups(items);
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
