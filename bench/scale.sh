@@ -57,17 +57,21 @@ printf '%-6s  %-28s  %-28s  %-28s  %s\n' pages "pageloom cold (cpu/wall/MiB)" "p
 for n in $sizes; do
     python3 "$root/bench/make_site.py" site "$n" "$work/site$n.dfm" "$work/peer$n"
     cold_runs=(); peer_runs=(); p="-"
+    # Every cold run writes into a folder of its own, and nothing is deleted
+    # until the script ends: on a file system without a journal, ext4 passes
+    # over the inodes freed in the last minutes one by one for every file it
+    # creates, so deleting the last run's thousands of files right before a
+    # run charges that run for the deletion (up to a third of its CPU time).
     for ((r = 0; r < repeat; r++)); do
-        rm -rf "$work/out$n" "$work/peerout$n"
-        measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
+        measure "$bin" build "$work/site$n.dfm" -o "$work/out$n.$r"
         cold_runs+=("$cpu"); c_wall=$wall; c_kb=$kb
         if [ -n "$peer" ]; then
-            GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n"
+            GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n.$r"
             peer_runs+=("$cpu"); p_wall=$wall; p_kb=$kb
         fi
     done
     cold[$n]=$(median "${cold_runs[@]}"); c="${cold[$n]}/$c_wall/$((c_kb / 1024))"
-    measure "$bin" build "$work/site$n.dfm" -o "$work/out$n"
+    measure "$bin" build "$work/site$n.dfm" -o "$work/out$n.$((repeat - 1))"
     warm[$n]=$cpu; w="$cpu/$wall/$((kb / 1024))"
     peer_cpu[$n]=0
     if [ -n "$peer" ]; then
@@ -75,7 +79,6 @@ for n in $sizes; do
     fi
     printf '%-6s  %-28s  %-28s  %-28s  %-9s  %s\n' "$n" "$c" "$w" "$p" "$(ratio "${cold[$n]}" "${peer_cpu[$n]}")" \
         "$(ratio "${warm[$n]}" "${cold[$n]}")"
-    rm -rf "$work/out$n" "$work/peerout$n" "$work/peer$n" "$work/site$n.dfm"
 done
 set -- $sizes
 if [ $# -ge 2 ]; then
