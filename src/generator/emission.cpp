@@ -953,7 +953,10 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
     w.include(page);
     w.grow(page);
     EmittedPage out;
+    EmitMemo& memo = context.memo ? *context.memo : own;
+    out.body.reserve(memo.lastBodySize + memo.lastBodySize / 8);
     w.element(page, context.compact ? 0 : 1, out.body);
+    memo.lastBodySize = out.body.size();
     out.rules = w.styleRules();
     out.preloads = w.preloads;
     return out;

@@ -21,6 +21,9 @@ struct EmitMemo {
         std::vector<const GenNode*> openers; // the items that open sub menus
     };
     std::unordered_map<const GenNode*, Body> bodies;
+    // The length of the last body written: the next is taken to be about as
+    // long, so its text is not copied over and over while it grows.
+    qsizetype lastBodySize = 0;
 };
 
 struct EmitContext {

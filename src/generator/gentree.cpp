@@ -203,10 +203,29 @@ const GenNode& GenNode::optionsSource(const QString& property, QLatin1String noA
 
 void GenProps::insert(const QString& key, QString value) {
     const auto it = lower(key);
-    if (it != m_entries.end() && !before(key, it->first))
+    if (it != m_entries.end() && !before(key, it->first)) {
         it->second = std::move(value);
-    else
-        m_entries.emplace(it, key, std::move(value));
+        return;
+    }
+    m_entries.emplace(it, key, std::move(value));
+    index();
+}
+
+void GenProps::index() {
+    const std::size_t n = m_entries.size();
+    m_index.clear();
+    if (n == 0 || n >= 0x8000u) return;
+    std::size_t cap = 4;
+    while (cap < 2 * n) cap *= 2;
+    m_index.assign(n + cap, 0);
+    std::uint16_t* table = m_index.data() + n;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t h = hashOf(m_entries[k].first);
+        m_index[k] = std::uint16_t(h >> 16);
+        std::size_t i = h & (cap - 1);
+        while (table[i]) i = (i + 1) & (cap - 1);
+        table[i] = std::uint16_t(k + 1);
+    }
 }
 
 void GenProps::findSorted(const QString* keys, std::size_t count, const QString** values) const {
@@ -235,6 +254,7 @@ void GenProps::assign(std::vector<Entry>& written) {
         m_entries.push_back(std::move(written[i]));
     }
     written.clear();
+    index();
 }
 
 NameSieve::NameSieve(const QHash<QString, GenNode*>& index) : m_count(index.size()) {

@@ -59,10 +59,24 @@ public:
         std::vector<Entry>::const_iterator m_it;
     };
 
-    // The value of `key`, or none.
+    // The value of `key`, or none. Asked for far more often than written:
+    // found through a small hash table beside the sorted names.
     const QString* find(const QString& key) const {
-        const auto it = lower(key);
-        return it != m_entries.end() && !before(key, it->first) ? &it->second : nullptr;
+        if (m_index.empty()) {
+            const auto it = lower(key);
+            return it != m_entries.end() && !before(key, it->first) ? &it->second : nullptr;
+        }
+        const std::uint32_t h = hashOf(key);
+        const std::uint16_t tag = std::uint16_t(h >> 16);
+        const std::uint16_t* tags = m_index.data();
+        const std::uint16_t* table = tags + m_entries.size();
+        const std::size_t mask = m_index.size() - m_entries.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint16_t s = table[i];
+            if (!s) return nullptr;
+            const Entry& e = m_entries[s - 1u];
+            if (tags[s - 1u] == tag && e.first == key) return &e.second;
+        }
     }
     // The values of several keys in one walk of the names: `keys` must be in
     // the names' order (see `sortKeys`); `values[i]` is `keys[i]`'s or none.
@@ -105,7 +119,31 @@ private:
     std::vector<Entry>::iterator lower(const QString& key) {
         return m_entries.begin() + (std::as_const(*this).lower(key) - m_entries.cbegin());
     }
+    // A few of the name's units and its length, mixed: names of one node
+    // seldom share all of them, and a clash only costs a comparison.
+    static std::uint32_t hashOf(const QString& key) {
+        const char16_t* d = reinterpret_cast<const char16_t*>(key.constData());
+        const std::size_t n = std::size_t(key.size());
+        std::uint32_t h = std::uint32_t(n) * 0x9E3779B1u;
+        if (n) {
+            h ^= std::uint32_t(d[0]) << 16 | d[n - 1];
+            h *= 0x85EBCA6Bu;
+            h ^= std::uint32_t(d[n / 2]) << 16 | d[n / 4];
+            h *= 0xC2B2AE35u;
+            h ^= d[(3 * n) / 4];
+        }
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        return h;
+    }
+    void index();
     std::vector<Entry> m_entries;
+    // Each entry's tag (its hash's upper half), then the table: open
+    // addressing over a power of two at least twice the entries, holding an
+    // entry's position plus one (0: empty). None for no entries, or for more
+    // than its 16 bits can number (searched by halves then).
+    std::vector<std::uint16_t> m_index;
 };
 
 struct GenNode {

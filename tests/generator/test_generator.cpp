@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
+#include <map>
 #include <random>
 #include <gtest/gtest.h>
 
@@ -304,6 +305,64 @@ TEST(Generator, PropertiesFoundTogetherAnswerAsOneByOne) {
     props.findSorted(sorted.data(), sorted.size(), found.data());
     EXPECT_EQ(std::count_if(found.cbegin(), found.cend(), [](const QString* v) { return v != nullptr; }),
               qsizetype(names.size()));
+}
+
+// A node's properties are found by name after it is filled and after each
+// later insertion, as a plain map finds them: names alike in length and in
+// most of their characters, a table that fills and wraps around, names
+// replaced and names missing; and a node with more names than the table
+// numbers answers all the same.
+TEST(Generator, PropertiesFoundByNameAsInAMap) {
+    // Alike in length, start, end and middle: they differ at one place only.
+    auto alike = [](int i) {
+        QString n = QStringLiteral("Style.Border.Xxxxxxxxxxx.Width");
+        n[7] = QChar(u'A' + i % 26);
+        n[9] = QChar(u'a' + i / 26 % 26);
+        n[10] = QChar(u'a' + i / 676 % 26);
+        return n;
+    };
+    for (const int count : {0, 1, 3, 40, 700}) {
+        std::map<QString, QString> reference;
+        std::vector<GenProps::Entry> written;
+        for (int i = 0; i < count; ++i) {
+            // Every third name written twice: the later value stands.
+            written.emplace_back(alike(i), QStringLiteral("first %1").arg(i));
+            if (i % 3 == 0) written.emplace_back(alike(i), QStringLiteral("again %1").arg(i));
+            reference[alike(i)] = written.back().second;
+        }
+        GenProps props;
+        props.assign(written);
+        auto check = [&](const char* when) {
+            ASSERT_EQ(props.size(), reference.size()) << when << " " << count;
+            for (int i = 0; i < count + 60; ++i) {
+                const QString key = alike(i);
+                const auto it = reference.find(key);
+                const QString* v = props.find(key);
+                if (it == reference.end()) {
+                    EXPECT_EQ(v, nullptr) << when << " " << key.toStdString();
+                } else {
+                    ASSERT_NE(v, nullptr) << when << " " << key.toStdString();
+                    EXPECT_EQ(*v, it->second) << when;
+                }
+            }
+            EXPECT_EQ(props.find(QString()), nullptr);
+            EXPECT_EQ(props.find(QStringLiteral("Style")), nullptr);
+        };
+        check("assigned");
+        for (int i = count - 5; i < count + 40; ++i) {
+            if (i < 0) continue;
+            props.insert(alike(i), QStringLiteral("inserted %1").arg(i));
+            reference[alike(i)] = QStringLiteral("inserted %1").arg(i);
+        }
+        check("inserted");
+    }
+    std::vector<GenProps::Entry> many;
+    for (int i = 0; i < 0x8000 + 10; ++i) many.emplace_back(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), QString::number(i));
+    GenProps large;
+    large.assign(many);
+    for (int i : {0, 1, 0x7FFF, 0x8000, 0x8000 + 9})
+        EXPECT_EQ(large.value(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))), QString::number(i));
+    EXPECT_EQ(large.find(QStringLiteral("P999999")), nullptr);
 }
 
 // Identifiers and sets are converted once and shared: many distinct ones,
