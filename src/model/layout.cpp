@@ -81,16 +81,25 @@ bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
-    auto resolve = [&] {
+    if (edge < 1 || edge > 4)
         return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
-    };
-    using Slot = int& (*)(HeldValues&);
-    static constexpr Slot edgeSlots[] = {[](HeldValues& h) -> int& { return h.inset[0]; },
-                                     [](HeldValues& h) -> int& { return h.inset[1]; },
-                                     [](HeldValues& h) -> int& { return h.inset[2]; },
-                                     [](HeldValues& h) -> int& { return h.inset[3]; }};
-    if (edge < 1 || edge > 4) return resolve();
-    return HoldValue<int>(*this, edge, edgeSlots[edge - 1], resolve);
+    HeldValues* h = heldValues();
+    constexpr std::uint8_t edges = 0x1E; // the bits of edges 1 to 4
+    if (h && (h->known & edges) == edges) return h->inset[edge - 1];
+    // Layout asks for every edge: one walk of the cascade answers all four.
+    const std::uint64_t round = heldRound();
+    const TState state = h ? h->state : hsNormal;
+    const std::uint8_t evaluated = h ? h->evaluated : 0;
+    const BoxEdges box = ResolveBoxEdges(*this);
+    int all[4];
+    for (int k = 1; k <= 4; ++k)
+        all[k - 1] = ClampGeometry(std::int64_t(box.margin[k]) + box.border[k] + box.padding[k]);
+    // Something that changed while resolving leaves the values unsure (see HoldValue).
+    if (h && round == heldRound() && (h = heldValues()) && h->state == state && h->evaluated == evaluated) {
+        std::copy(std::begin(all), std::end(all), h->inset);
+        h->known |= edges;
+    }
+    return all[edge - 1];
 }
 int TplCustomPanel::borderBoxInset(int edge) const { return ClampGeometry(resolvedMargin(edge)); }
 
@@ -464,7 +473,8 @@ bool TplCustomPanel::StretchesWithWindow() const {
 }
 
 QMargins TplCustomPanel::clientInsets() const {
-    auto edge = [this](int e) { return ClampGeometry(std::int64_t(resolvedMargin(e)) + effectiveBorderWidth(e)); };
+    const BoxEdges box = ResolveBoxEdges(*this);
+    auto edge = [&box](int e) { return ClampGeometry(std::int64_t(box.margin[e]) + box.border[e]); };
     return QMargins(edge(3), edge(1), edge(4), edge(2));
 }
 

@@ -341,27 +341,120 @@ bool isListName(const QString& n) {
     return n == QLatin1String("ul") || n == QLatin1String("ol") || n == QLatin1String("menu") ||
            n == QLatin1String("dir");
 }
-} // namespace
 
-int TplCustomPanel::resolvedMargin(int edge) const {
+// The margin in pixels of an element whose cascade answered `found` (none: nothing).
+int marginPixels(const TplCustomPanel& e, const TCascaded* found, int edge) {
     int px = 0;
-    TCascaded c;
-    if (ResolveCSS(this, pcMargin, edge, true, c)) {
+    if (found) {
         try {
-            px = roundHalfEven(EmLengthToPixels(c.margin, const_cast<TplCustomPanel*>(this)->FontSizePx()));
+            px = roundHalfEven(EmLengthToPixels(found->margin, const_cast<TplCustomPanel&>(e).FontSizePx()));
         } catch (const PlError&) {
             px = 0;
         }
     }
-    if (isListName(name()))
-        for (const TControlBase* p = parent(); p; p = p->parent())
+    if (isListName(e.name()))
+        for (const TControlBase* p = e.parent(); p; p = p->parent())
             if (asElementOf(p) && isListName(p->name())) {
                 px = 0;
                 break;
             }
-    if (isTemplate()) px += 3;
-    AdjustMargin(px, edge);
+    if (e.isTemplate()) px += 3;
+    e.AdjustMargin(px, edge);
     return px;
+}
+
+// The styles that a property which neither inherits nor accumulates is
+// asked of, in the order Resolver::element asks them: the state's styles
+// along Use, the normal state's, then the same of the kind's template. The
+// first that defines the property answers. Not `complete` when there are
+// more than are kept here (a long Use chain).
+class CascadeStyles {
+public:
+    explicit CascadeStyles(const TplCustomPanel& e) {
+        if (e.isDestroying()) return;
+        const TState s = e.evaluationStyle() ? TState(e.evaluationStyle()->stateIndex()) : e.state();
+        states(&e, s, e.isTemplate());
+        if (const TplCustomPanel* t = e.TypeTemplate()) states(t, s, t->isTemplate());
+    }
+    bool complete() const { return m_complete; }
+    bool find(TPropChoose prop, int edge, TCascaded& out) const {
+        for (int i = 0; i < m_count; ++i)
+            if (m_styles[i]->GetVal(prop, edge, out)) return true;
+        return false;
+    }
+
+private:
+    void chain(const TplCustomPanel* e, int state) {
+        int hops = 0;
+        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
+            const TStyle* st = u->ExistingStyle(state);
+            if (!st) {
+                if (state == 0 || !u->HasStateStyles()) return;
+                continue;
+            }
+            if (m_count == Most) {
+                m_complete = false;
+                return;
+            }
+            m_styles[m_count++] = st;
+        }
+    }
+    void states(const TplCustomPanel* e, TState s, bool isTemplate) {
+        if (!isTemplate) {
+            switch (s) {
+            case hsOver: chain(e, 1); break;
+            case hsDown: chain(e, 2); break;
+            case hsOverDown: {
+                const bool down = e->PreferDownStyles();
+                for (int st : {3, down ? 2 : 1, down ? 1 : 2}) chain(e, st);
+                break;
+            }
+            case hsNormal: break;
+            }
+        }
+        chain(e, 0);
+    }
+    static constexpr int Most = 32;
+    const TStyle* m_styles[Most];
+    int m_count = 0;
+    bool m_complete = true;
+};
+} // namespace
+
+int TplCustomPanel::resolvedMargin(int edge) const {
+    TCascaded c;
+    const bool found = ResolveCSS(this, pcMargin, edge, true, c);
+    return marginPixels(*this, found ? &c : nullptr, edge);
+}
+
+BoxEdges ResolveBoxEdges(const TplCustomPanel& e) {
+    BoxEdges b;
+    const CascadeStyles cascade(e);
+    // None of these inherits or accumulates, so the list above answers them
+    // all; an element that answers one itself is asked one by one.
+    bool together = cascade.complete();
+    for (TPropChoose p : {pcMargin, pcBorderStyle, pcBorderWidth, pcPadding})
+        for (int k = 1; together && k <= 4; ++k) {
+            bool handled = false;
+            e.ResolveOverride(p, k, handled);
+            together = !handled;
+        }
+    if (!together) {
+        for (int k = 1; k <= 4; ++k) {
+            b.margin[k] = e.resolvedMargin(k);
+            b.border[k] = e.effectiveBorderWidth(k);
+            b.padding[k] = e.resolvedPadding(k);
+        }
+        return b;
+    }
+    TCascaded c;
+    for (int k = 1; k <= 4; ++k) {
+        b.margin[k] = marginPixels(e, cascade.find(pcMargin, k, c) ? &c : nullptr, k);
+        const TCSSBorderStyle style = cascade.find(pcBorderStyle, k, c) ? c.borderStyle : cbsNone;
+        if (style != cbsNone && style != cbsHidden) b.border[k] = cascade.find(pcBorderWidth, k, c) ? geometryLength(c) : 1;
+        b.padding[k] = cascade.find(pcPadding, k, c) ? geometryLength(c) : 0;
+    }
+    return b;
 }
 
 int TplCustomPanel::resolvedPadding(int edge) const {

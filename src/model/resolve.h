@@ -42,6 +42,16 @@ private:
     bool m_quiet;
 };
 
+// The box of the four edges (index 1 top, 2 bottom, 3 left, 4 right; 0 is
+// unused), each as resolvedMargin, effectiveBorderWidth and resolvedPadding
+// answer it, from one walk of the element's cascade instead of twelve.
+struct BoxEdges {
+    int margin[5] = {};
+    int border[5] = {};
+    int padding[5] = {};
+};
+BoxEdges ResolveBoxEdges(const TplCustomPanel& element);
+
 struct AccumulatedTransformation {
     QTransform matrix;
     int rotation = 0;

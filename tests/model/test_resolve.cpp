@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace pl;
@@ -951,6 +952,98 @@ TEST_F(Resolution, InsetsHeldByALayoutPassFollowEveryChange) {
     }
     EXPECT_EQ(e->inset(1), 22);
     EXPECT_EQ(e->inset(3), 0); // edges are held apart
+}
+
+// The box of all four edges from one walk of the cascade answers as the
+// margin, border and padding accessors do edge by edge, over random
+// documents: values on single edges and on all, in every state style,
+// along Use chains (one long enough to be resolved one by one), with type
+// templates, template elements, nested lists, margins in
+// em and huge ones, in forced states and evaluation styles.
+TEST_F(Resolution, BoxEdgesAnswerAsTheAccessorsEdgeByEdge) {
+    std::mt19937 random(20261214);
+    auto below = [&](int n) { return int(random() % unsigned(n)); };
+    const QString margins[] = {QString(), QStringLiteral("2"), QStringLiteral("-3"), QStringLiteral("1.5em"),
+                               QStringLiteral("0.25em"), QStringLiteral("2147483647")};
+    const TCSSBorderStyle styles[] = {cbsInherit, cbsNone, cbsHidden, cbsSolid, cbsDashed};
+    DiagnosticCapture refused; // Use that would close a circle is refused with a message
+    for (int round = 0; round < 30; ++round) {
+        TPageContainer tdoc{QStringLiteral("Templates")};
+        TPageContainer d;
+        d.mainPage()->style()->setFontSize(QStringLiteral("10"));
+        std::vector<Probe*> all;
+        const char* names[] = {"ul", "ol", "Box", "Item"};
+        for (int i = 0; i < 40; ++i) {
+            TControlBase* parent = all.empty() || below(3) == 0 ? static_cast<TControlBase*>(d.mainPage())
+                                                                : all[std::size_t(below(int(all.size())))];
+            const QString name = below(4) == 0 ? QStringLiteral("%1%2").arg(QLatin1String(names[below(4)])).arg(i)
+                                               : QStringLiteral("E%1").arg(i);
+            Probe* e = add(d, below(5) == 0 ? QLatin1String(names[below(2)]) + QString() : name, parent, below(3) != 0);
+            if (e->name() != name && d.findComponent(name) == nullptr) e->setName(name);
+            all.push_back(e);
+        }
+        std::vector<Probe*> tmpls;
+        for (int i = 0; i < 3; ++i) {
+            tmpls.push_back(add(tdoc, QStringLiteral("T%1").arg(i), nullptr, below(2) == 0));
+            tmpls.back()->setTemplate(below(3) == 0);
+        }
+        auto fill = [&](Probe* e) {
+            for (int s = 0; s < 4; ++s) {
+                TStyle* st = s == 0 ? e->style() : (e->HasStateStyles() ? e->GetStyle(s) : nullptr);
+                if (!st) continue;
+                for (int n = below(4); n > 0; --n) {
+                    const int edge = below(5);
+                    switch (below(4)) {
+                    case 0: st->setPadding(edge, below(4) == 0 ? TCSSCardinal(CSSUnset) : TCSSCardinal(below(9))); break;
+                    case 1: st->setMargin(edge, margins[below(6)]); break;
+                    case 2: st->border(edge)->setBorderStyle(styles[below(5)]); break;
+                    default: st->border(edge)->setWidth(below(4) == 0 ? TCSSCardinal(CSSUnset) : TCSSCardinal(below(7)));
+                    }
+                }
+                if (below(6) == 0) st->setFontSize(QStringLiteral("12"));
+            }
+        };
+        for (Probe* e : all) fill(e);
+        for (Probe* t : tmpls) fill(t);
+        for (Probe* e : all) {
+            if (below(3) == 0) e->SetUse(all[std::size_t(below(int(all.size())))]);
+            if (below(4) == 0) e->typeTemplate = tmpls[std::size_t(below(3))];
+            e->preferDown = below(2) == 0;
+            e->marginAdjust = below(3) - 1;
+            e->setTemplate(below(10) == 0);
+        }
+        // A chain longer than one walk keeps: 40 elements each using the next.
+        if (round % 5 == 0)
+            for (std::size_t i = 0; i + 1 < all.size(); ++i) all[i]->SetUse(all[i + 1]);
+        for (Probe* e : all) {
+            for (int state = 0; state < 4; ++state) {
+                auto check = [&](const char* how) {
+                    const BoxEdges box = ResolveBoxEdges(*e);
+                    for (int k = 1; k <= 4; ++k) {
+                        const std::string at = std::string(how) + " round " + std::to_string(round) + " " +
+                                               e->name().toStdString() + " state " + std::to_string(state) +
+                                               " edge " + std::to_string(k);
+                        ASSERT_EQ(box.margin[k], e->resolvedMargin(k)) << at;
+                        ASSERT_EQ(box.border[k], e->effectiveBorderWidth(k)) << at;
+                        ASSERT_EQ(box.padding[k], e->resolvedPadding(k)) << at;
+                        ASSERT_EQ(e->inset(k), ClampGeometry(std::int64_t(box.margin[k]) + box.border[k] + box.padding[k]))
+                            << at;
+                    }
+                    const QMargins client = e->clientInsets();
+                    ASSERT_EQ(client.top(), ClampGeometry(std::int64_t(box.margin[1]) + box.border[1]));
+                    ASSERT_EQ(client.left(), ClampGeometry(std::int64_t(box.margin[3]) + box.border[3]));
+                };
+                {
+                    ForcedState forced(e, TState(state));
+                    check("forced");
+                }
+                if (e->HasStateStyles()) {
+                    EvaluationStyleScope scope(e, e->GetStyle(state), true);
+                    check("evaluated");
+                }
+            }
+        }
+    }
 }
 
 TEST_F(Resolution, InsetsAreNotHeldOutsideALayoutPass) {
