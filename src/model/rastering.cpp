@@ -29,8 +29,9 @@ bool opaque(TCSSColor c) { return qAlpha(ToColor32(c)) == 255; }
 
 // Colours with alpha that the browsers of old cannot show.
 bool usesAlphaColors(const TplCustomPanel& e) {
+    const BoxEdges box = ResolveBoxEdges(e);
     for (int edge = 1; edge <= 4; ++edge)
-        if (e.effectiveBorderWidth(edge) > 0 && !opaque(e.resolvedBorderColor(edge))) return true;
+        if (box.border[edge] > 0 && !opaque(e.resolvedBorderColor(edge))) return true;
     const TCSSColor bg = e.resolvedBackgroundColor();
     if (bg != CSSColorTransparent && bg != CSSColorUndefined && !opaque(bg)) return true;
     return !opaque(e.resolvedColor());

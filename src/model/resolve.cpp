@@ -490,9 +490,26 @@ bool TplCustomPanel::resolvedRadius(int corner, int& h, int& v) const {
     return h > 0 || v > 0;
 }
 bool TplCustomPanel::hasRoundedCorners() const {
+    // The radius neither inherits nor accumulates: one walk of the cascade
+    // answers the four corners, unless the element answers one itself.
+    const CascadeStyles cascade(*this);
+    bool together = cascade.complete() && !isDestroying();
+    for (int k = 1; together && k <= 4; ++k) {
+        bool handled = false;
+        ResolveOverride(pcBorderRadius, k, handled);
+        together = !handled;
+    }
     int h, v;
+    if (!together) {
+        for (int k = 1; k <= 4; ++k)
+            if (resolvedRadius(k, h, v)) return true;
+        return false;
+    }
+    TCascaded c;
+    bool two = false;
     for (int k = 1; k <= 4; ++k)
-        if (resolvedRadius(k, h, v)) return true;
+        if (cascade.find(pcBorderRadius, k, c) && ParseRadiusPair(c.borderRadius, h, v, two) && (h > 0 || v > 0))
+            return true;
     return false;
 }
 TCSSColor TplCustomPanel::resolvedColor() const {

@@ -955,17 +955,20 @@ TEST_F(Resolution, InsetsHeldByALayoutPassFollowEveryChange) {
 }
 
 // The box of all four edges from one walk of the cascade answers as the
-// margin, border and padding accessors do edge by edge, over random
+// margin, border and padding accessors do edge by edge, and the corners as
+// the radius accessor does corner by corner, over random
 // documents: values on single edges and on all, in every state style,
 // along Use chains (one long enough to be resolved one by one), with type
 // templates, template elements, nested lists, margins in
 // em and huge ones, in forced states and evaluation styles.
-TEST_F(Resolution, BoxEdgesAnswerAsTheAccessorsEdgeByEdge) {
+TEST_F(Resolution, BoxEdgesAndCornersAnswerAsTheAccessorsOneByOne) {
     std::mt19937 random(20261214);
     auto below = [&](int n) { return int(random() % unsigned(n)); };
     const QString margins[] = {QString(), QStringLiteral("2"), QStringLiteral("-3"), QStringLiteral("1.5em"),
                                QStringLiteral("0.25em"), QStringLiteral("2147483647")};
     const TCSSBorderStyle styles[] = {cbsInherit, cbsNone, cbsHidden, cbsSolid, cbsDashed};
+    const QString radii[] = {QString(), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("0 3"),
+                             QStringLiteral("5 0")};
     DiagnosticCapture refused; // Use that would close a circle is refused with a message
     for (int round = 0; round < 30; ++round) {
         TPageContainer tdoc{QStringLiteral("Templates")};
@@ -993,7 +996,8 @@ TEST_F(Resolution, BoxEdgesAnswerAsTheAccessorsEdgeByEdge) {
                 if (!st) continue;
                 for (int n = below(4); n > 0; --n) {
                     const int edge = below(5);
-                    switch (below(4)) {
+                    switch (below(5)) {
+                    case 4: st->borderRadius()->setCorner(edge, radii[below(5)]); break;
                     case 0: st->setPadding(edge, below(4) == 0 ? TCSSCardinal(CSSUnset) : TCSSCardinal(below(9))); break;
                     case 1: st->setMargin(edge, margins[below(6)]); break;
                     case 2: st->border(edge)->setBorderStyle(styles[below(5)]); break;
@@ -1029,6 +1033,12 @@ TEST_F(Resolution, BoxEdgesAnswerAsTheAccessorsEdgeByEdge) {
                         ASSERT_EQ(e->inset(k), ClampGeometry(std::int64_t(box.margin[k]) + box.border[k] + box.padding[k]))
                             << at;
                     }
+                    bool rounded = false;
+                    for (int k = 1; k <= 4; ++k) {
+                        int h = 0, v = 0;
+                        rounded = rounded || e->resolvedRadius(k, h, v);
+                    }
+                    ASSERT_EQ(e->hasRoundedCorners(), rounded) << how << " round " << round << " " << e->name().toStdString();
                     const QMargins client = e->clientInsets();
                     ASSERT_EQ(client.top(), ClampGeometry(std::int64_t(box.margin[1]) + box.border[1]));
                     ASSERT_EQ(client.left(), ClampGeometry(std::int64_t(box.margin[3]) + box.border[3]));
