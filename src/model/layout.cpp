@@ -81,21 +81,21 @@ bool TplCustomPanel::alignmentDeferred() { return g_alignDeferred; }
 
 // Styles may say any length: the sums below are taken wide and held to the geometry range.
 int TplCustomPanel::inset(int edge) const {
-    if (edge < 1 || edge > 4)
-        return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
-    HeldValues* h = heldValues();
+    HeldValues* h = edge >= 1 && edge <= 4 ? heldValues() : nullptr;
+    if (!h) return ClampGeometry(std::int64_t(resolvedMargin(edge)) + effectiveBorderWidth(edge) + resolvedPadding(edge));
     constexpr std::uint8_t edges = 0x1E; // the bits of edges 1 to 4
-    if (h && (h->known & edges) == edges) return h->inset[edge - 1];
-    // Layout asks for every edge: one walk of the cascade answers all four.
+    if ((h->known & edges) == edges) return h->inset[edge - 1];
+    // Layout asks for every edge: one walk of the cascade answers all four,
+    // held for the others.
     const std::uint64_t round = heldRound();
-    const TState state = h ? h->state : hsNormal;
-    const std::uint8_t evaluated = h ? h->evaluated : 0;
+    const TState state = h->state;
+    const std::uint8_t evaluated = h->evaluated;
     const BoxEdges box = ResolveBoxEdges(*this);
     int all[4];
     for (int k = 1; k <= 4; ++k)
         all[k - 1] = ClampGeometry(std::int64_t(box.margin[k]) + box.border[k] + box.padding[k]);
     // Something that changed while resolving leaves the values unsure (see HoldValue).
-    if (h && round == heldRound() && (h = heldValues()) && h->state == state && h->evaluated == evaluated) {
+    if (round == heldRound() && (h = heldValues()) && h->state == state && h->evaluated == evaluated) {
         std::copy(std::begin(all), std::end(all), h->inset);
         h->known |= edges;
     }
@@ -473,7 +473,7 @@ bool TplCustomPanel::StretchesWithWindow() const {
 }
 
 QMargins TplCustomPanel::clientInsets() const {
-    const BoxEdges box = ResolveBoxEdges(*this);
+    const BoxEdges box = ResolveBoxEdges(*this, BoxEdges::Margin | BoxEdges::Border);
     auto edge = [&box](int e) { return ClampGeometry(std::int64_t(box.margin[e]) + box.border[e]); };
     return QMargins(edge(3), edge(1), edge(4), edge(2));
 }

@@ -29,7 +29,7 @@ bool opaque(TCSSColor c) { return qAlpha(ToColor32(c)) == 255; }
 
 // Colours with alpha that the browsers of old cannot show.
 bool usesAlphaColors(const TplCustomPanel& e) {
-    const BoxEdges box = ResolveBoxEdges(e);
+    const BoxEdges box = ResolveBoxEdges(e, BoxEdges::Border);
     for (int edge = 1; edge <= 4; ++edge)
         if (box.border[edge] > 0 && !opaque(e.resolvedBorderColor(edge))) return true;
     const TCSSColor bg = e.resolvedBackgroundColor();

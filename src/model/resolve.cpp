@@ -427,32 +427,32 @@ int TplCustomPanel::resolvedMargin(int edge) const {
     return marginPixels(*this, found ? &c : nullptr, edge);
 }
 
-BoxEdges ResolveBoxEdges(const TplCustomPanel& e) {
+BoxEdges ResolveBoxEdges(const TplCustomPanel& e, unsigned parts) {
     BoxEdges b;
     const CascadeStyles cascade(e);
     // None of these inherits or accumulates, so the list above answers them
     // all; an element that answers one itself is asked one by one.
-    bool together = cascade.complete();
+    bool together = cascade.complete() && !e.isDestroying();
     for (TPropChoose p : {pcMargin, pcBorderStyle, pcBorderWidth, pcPadding})
         for (int k = 1; together && k <= 4; ++k) {
             bool handled = false;
             e.ResolveOverride(p, k, handled);
             together = !handled;
         }
-    if (!together) {
-        for (int k = 1; k <= 4; ++k) {
-            b.margin[k] = e.resolvedMargin(k);
-            b.border[k] = e.effectiveBorderWidth(k);
-            b.padding[k] = e.resolvedPadding(k);
-        }
-        return b;
-    }
     TCascaded c;
     for (int k = 1; k <= 4; ++k) {
-        b.margin[k] = marginPixels(e, cascade.find(pcMargin, k, c) ? &c : nullptr, k);
-        const TCSSBorderStyle style = cascade.find(pcBorderStyle, k, c) ? c.borderStyle : cbsNone;
-        if (style != cbsNone && style != cbsHidden) b.border[k] = cascade.find(pcBorderWidth, k, c) ? geometryLength(c) : 1;
-        b.padding[k] = cascade.find(pcPadding, k, c) ? geometryLength(c) : 0;
+        if (parts & BoxEdges::Margin)
+            b.margin[k] = together ? marginPixels(e, cascade.find(pcMargin, k, c) ? &c : nullptr, k) : e.resolvedMargin(k);
+        if (parts & BoxEdges::Border) {
+            if (!together) {
+                b.border[k] = e.effectiveBorderWidth(k);
+            } else {
+                const TCSSBorderStyle style = cascade.find(pcBorderStyle, k, c) ? c.borderStyle : cbsNone;
+                if (style != cbsNone && style != cbsHidden) b.border[k] = cascade.find(pcBorderWidth, k, c) ? geometryLength(c) : 1;
+            }
+        }
+        if (parts & BoxEdges::Padding)
+            b.padding[k] = together ? (cascade.find(pcPadding, k, c) ? geometryLength(c) : 0) : e.resolvedPadding(k);
     }
     return b;
 }

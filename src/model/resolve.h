@@ -44,13 +44,15 @@ private:
 
 // The box of the four edges (index 1 top, 2 bottom, 3 left, 4 right; 0 is
 // unused), each as resolvedMargin, effectiveBorderWidth and resolvedPadding
-// answer it, from one walk of the element's cascade instead of twelve.
+// answer it, from one walk of the element's cascade instead of one for each
+// value. Only the parts asked for are filled; the others stay 0.
 struct BoxEdges {
+    enum Part : unsigned { Margin = 1, Border = 2, Padding = 4, All = 7 };
     int margin[5] = {};
     int border[5] = {};
     int padding[5] = {};
 };
-BoxEdges ResolveBoxEdges(const TplCustomPanel& element);
+BoxEdges ResolveBoxEdges(const TplCustomPanel& element, unsigned parts = BoxEdges::All);
 
 struct AccumulatedTransformation {
     QTransform matrix;

@@ -1023,6 +1023,7 @@ TEST_F(Resolution, BoxEdgesAndCornersAnswerAsTheAccessorsOneByOne) {
             for (int state = 0; state < 4; ++state) {
                 auto check = [&](const char* how) {
                     const BoxEdges box = ResolveBoxEdges(*e);
+                    const BoxEdges borders = ResolveBoxEdges(*e, BoxEdges::Border); // a part alone
                     for (int k = 1; k <= 4; ++k) {
                         const std::string at = std::string(how) + " round " + std::to_string(round) + " " +
                                                e->name().toStdString() + " state " + std::to_string(state) +
@@ -1030,6 +1031,8 @@ TEST_F(Resolution, BoxEdgesAndCornersAnswerAsTheAccessorsOneByOne) {
                         ASSERT_EQ(box.margin[k], e->resolvedMargin(k)) << at;
                         ASSERT_EQ(box.border[k], e->effectiveBorderWidth(k)) << at;
                         ASSERT_EQ(box.padding[k], e->resolvedPadding(k)) << at;
+                        ASSERT_EQ(borders.border[k], box.border[k]) << at;
+                        ASSERT_EQ(borders.margin[k] | borders.padding[k], 0) << at;
                         ASSERT_EQ(e->inset(k), ClampGeometry(std::int64_t(box.margin[k]) + box.border[k] + box.padding[k]))
                             << at;
                     }
