@@ -342,8 +342,10 @@ bool isListName(const QString& n) {
            n == QLatin1String("dir");
 }
 
-// The margin in pixels of an element whose cascade answered `found` (none: nothing).
-int marginPixels(const TplCustomPanel& e, const TCascaded* found, int edge) {
+// The margin in pixels of an element whose cascade answered `found` (none:
+// nothing). In line: sizing asks for margins at every step, also outside
+// layout passes, where a call of its own costs a good part of the answer.
+[[gnu::always_inline]] inline int marginPixels(const TplCustomPanel& e, const TCascaded* found, int edge) {
     int px = 0;
     if (found) {
         try {
