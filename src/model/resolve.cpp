@@ -338,8 +338,6 @@ QString pictureExtension(const QByteArray& data) {
 }
 
 bool isListName(const QString& n) {
-    // Asked for every margin: most names are longer than any of these.
-    if (n.size() < 2 || n.size() > 4) return false;
     return n == QLatin1String("ul") || n == QLatin1String("ol") || n == QLatin1String("menu") ||
            n == QLatin1String("dir");
 }
