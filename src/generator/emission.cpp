@@ -938,7 +938,8 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
         if (eq > 0) w.pageImages.insert(entry.left(eq), entry.mid(eq + 1));
     }
     EmitMemo own;
-    const auto [kept, fresh] = (context.memo ? *context.memo : own).bodies.try_emplace(&page);
+    EmitMemo& memo = context.memo ? *context.memo : own;
+    const auto [kept, fresh] = memo.bodies.try_emplace(&page);
     EmitMemo::Body& body = kept->second;
     if (fresh) {
         std::function<void(const GenNode&)> collect = [&](const GenNode& n) {
@@ -953,7 +954,6 @@ EmittedPage EmitPage(const EmitContext& context, GenNode& page, const GenNode& s
     w.include(page);
     w.grow(page);
     EmittedPage out;
-    EmitMemo& memo = context.memo ? *context.memo : own;
     out.body.reserve(memo.lastBodySize + memo.lastBodySize / 8);
     w.element(page, context.compact ? 0 : 1, out.body);
     memo.lastBodySize = out.body.size();

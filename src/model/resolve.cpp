@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace pl {
@@ -19,6 +20,53 @@ bool isInherited(TPropChoose p) { return propInfo(p).inherited && p != pcWhiteSp
 bool isFontProperty(TPropChoose p) {
     return p == pcColor || p == pcFontFamily || p == pcFontSize || p == pcFontStyle || p == pcFontWeight ||
            p == pcTextDecoration;
+}
+
+// What a walk of the cascade does after a style: go on, or end, with the
+// style's answer or without one.
+enum class Step { Next, Answered, Ended };
+
+// The styles of one state along the Use chain, each given to `f` until it
+// ends the walk. A kind without states ends the search in that state; one
+// whose state style is not made yet has an empty one, which passes the
+// search on along Use. In line, as the walks written out were: every
+// resolution takes this path.
+template <class F> [[gnu::always_inline]] inline Step walkChain(const TplCustomPanel* e, int state, F&& f) {
+    int hops = 0;
+    for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
+        const TStyle* st = u->ExistingStyle(state);
+        if (!st) {
+            if (state == 0 || !u->HasStateStyles()) return Step::Next;
+            continue;
+        }
+        if (const Step r = f(*st); r != Step::Next) return r;
+    }
+    return Step::Next;
+}
+
+// The styles asked in state `s`, in order: the state's own along Use (over
+// and down: StyleOverDown first, then the preferred of down and over), then
+// the normal state's. Templates ask their normal style only.
+template <class F> [[gnu::always_inline]] inline Step walkStates(const TplCustomPanel* e, TState s, bool isTemplate, F&& f) {
+    if (!isTemplate) {
+        switch (s) {
+        case hsOver:
+            if (const Step r = walkChain(e, 1, f); r != Step::Next) return r;
+            break;
+        case hsDown:
+            if (const Step r = walkChain(e, 2, f); r != Step::Next) return r;
+            break;
+        case hsOverDown: {
+            const bool down = e->PreferDownStyles();
+            for (int st : {3, down ? 2 : 1, down ? 1 : 2})
+                if (const Step r = walkChain(e, st, f); r != Step::Next) return r;
+            break;
+        }
+        case hsNormal:
+            break;
+        }
+    }
+    return walkChain(e, 0, f);
 }
 
 // One resolution run: the scratch values that accumulate across sources.
@@ -98,46 +146,16 @@ struct Resolver {
         }
     }
 
+    // One style of the walk: an accumulating property that ended within the
+    // element ends the walk without an answer.
+    [[gnu::always_inline]] Step step(const TStyle& st) { return visit(st) ? Step::Answered : stop ? Step::Ended : Step::Next; }
+
     bool chain(const TplCustomPanel* e, int state) {
-        int hops = 0;
-        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
-            const TStyle* st = u->ExistingStyle(state);
-            if (!st) {
-                // A kind without states ends the search in that state; one
-                // whose state style is not made yet has an empty one, which
-                // passes the search on along Use.
-                if (state == 0 || !u->HasStateStyles()) return false;
-                continue;
-            }
-            if (visit(*st)) return true;
-            if (stop) return false;
-        }
-        return false;
+        return walkChain(e, state, [this](const TStyle& st) { return step(st); }) == Step::Answered;
     }
 
     bool states(const TplCustomPanel* e, TState s, bool isTemplate) {
-        if (!isTemplate) {
-            switch (s) {
-            case hsOver:
-                if (chain(e, 1)) return true;
-                break;
-            case hsDown:
-                if (chain(e, 2)) return true;
-                break;
-            case hsOverDown: {
-                const bool down = e->PreferDownStyles();
-                for (int st : {3, down ? 2 : 1, down ? 1 : 2}) {
-                    if (chain(e, st)) return true;
-                    if (stop) return false;
-                }
-                break;
-            }
-            case hsNormal:
-                break;
-            }
-            if (stop) return false;
-        }
-        return chain(e, 0);
+        return walkStates(e, s, isTemplate, [this](const TStyle& st) { return step(st); }) == Step::Answered;
     }
 
     bool element(const TplCustomPanel* e, bool withAncestors) {
@@ -375,10 +393,30 @@ public:
     explicit CascadeStyles(const TplCustomPanel& e) {
         if (e.isDestroying()) return;
         const TState s = e.evaluationStyle() ? TState(e.evaluationStyle()->stateIndex()) : e.state();
-        states(&e, s, e.isTemplate());
-        if (const TplCustomPanel* t = e.TypeTemplate()) states(t, s, t->isTemplate());
+        auto add = [this](const TStyle& st) {
+            if (m_count == Most) {
+                m_complete = false;
+                return Step::Ended;
+            }
+            m_styles[m_count++] = &st;
+            return Step::Next;
+        };
+        walkStates(&e, s, e.isTemplate(), add);
+        if (const TplCustomPanel* t = e.TypeTemplate()) walkStates(t, s, t->isTemplate(), add);
     }
-    bool complete() const { return m_complete; }
+    // Whether the list answers each of `props` on the four edges as the
+    // resolver would: not for an element going away or one that answers a
+    // property itself, nor when the list is not complete.
+    bool answers(const TplCustomPanel& e, std::initializer_list<TPropChoose> props) const {
+        if (!m_complete || e.isDestroying()) return false;
+        for (TPropChoose p : props)
+            for (int k = 1; k <= 4; ++k) {
+                bool handled = false;
+                e.ResolveOverride(p, k, handled);
+                if (handled) return false;
+            }
+        return true;
+    }
     bool find(TPropChoose prop, int edge, TCascaded& out) const {
         for (int i = 0; i < m_count; ++i)
             if (m_styles[i]->GetVal(prop, edge, out)) return true;
@@ -386,36 +424,6 @@ public:
     }
 
 private:
-    void chain(const TplCustomPanel* e, int state) {
-        int hops = 0;
-        for (const TplCustomPanel* u = e; u && hops < 1000; u = u->use(), ++hops) {
-            const TStyle* st = u->ExistingStyle(state);
-            if (!st) {
-                if (state == 0 || !u->HasStateStyles()) return;
-                continue;
-            }
-            if (m_count == Most) {
-                m_complete = false;
-                return;
-            }
-            m_styles[m_count++] = st;
-        }
-    }
-    void states(const TplCustomPanel* e, TState s, bool isTemplate) {
-        if (!isTemplate) {
-            switch (s) {
-            case hsOver: chain(e, 1); break;
-            case hsDown: chain(e, 2); break;
-            case hsOverDown: {
-                const bool down = e->PreferDownStyles();
-                for (int st : {3, down ? 2 : 1, down ? 1 : 2}) chain(e, st);
-                break;
-            }
-            case hsNormal: break;
-            }
-        }
-        chain(e, 0);
-    }
     static constexpr int Most = 32;
     const TStyle* m_styles[Most];
     int m_count = 0;
@@ -433,14 +441,8 @@ BoxEdges ResolveBoxEdges(const TplCustomPanel& e, unsigned parts) {
     BoxEdges b;
     const CascadeStyles cascade(e);
     // None of these inherits or accumulates, so the list above answers them
-    // all; an element that answers one itself is asked one by one.
-    bool together = cascade.complete() && !e.isDestroying();
-    for (TPropChoose p : {pcMargin, pcBorderStyle, pcBorderWidth, pcPadding})
-        for (int k = 1; together && k <= 4; ++k) {
-            bool handled = false;
-            e.ResolveOverride(p, k, handled);
-            together = !handled;
-        }
+    // all; where it cannot, they are asked one by one.
+    const bool together = cascade.answers(e, {pcMargin, pcBorderStyle, pcBorderWidth, pcPadding});
     TCascaded c;
     for (int k = 1; k <= 4; ++k) {
         if (parts & BoxEdges::Margin)
@@ -495,14 +497,8 @@ bool TplCustomPanel::hasRoundedCorners() const {
     // The radius neither inherits nor accumulates: one walk of the cascade
     // answers the four corners, unless the element answers one itself.
     const CascadeStyles cascade(*this);
-    bool together = cascade.complete() && !isDestroying();
-    for (int k = 1; together && k <= 4; ++k) {
-        bool handled = false;
-        ResolveOverride(pcBorderRadius, k, handled);
-        together = !handled;
-    }
     int h, v;
-    if (!together) {
+    if (!cascade.answers(*this, {pcBorderRadius})) {
         for (int k = 1; k <= 4; ++k)
             if (resolvedRadius(k, h, v)) return true;
         return false;
