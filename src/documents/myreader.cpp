@@ -98,17 +98,6 @@ QString decodeUtf7(const QString& in) {
     return out;
 }
 
-std::vector<std::string_view> splitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '.') {
-            parts.push_back(path.substr(start, i - start));
-            start = i + 1;
-        }
-    return parts;
-}
-
 bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -265,13 +254,16 @@ void TMyReader::readProperties(TPersistent& object, TControlBase& component, con
 
 void TMyReader::readProperty(TPersistent& root, TControlBase& component, const Property& p, bool ignoreUnknown) {
     if (p.name == "MarkContentBegin") return;
-    const std::vector<std::string_view> parts = splitPath(p.name);
+    // The path's parts are objects down to the last, the property: walked
+    // in place, as every property of every object is read this way.
+    std::string_view last = p.name;
     TPersistent* object = &root;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const PropDesc* d = object->classProps().find(parts[i]);
+    for (std::size_t dot; (dot = last.find('.')) != std::string_view::npos; last.remove_prefix(dot + 1)) {
+        const std::string_view part = last.substr(0, dot);
+        const PropDesc* d = object->classProps().find(part);
         if (!d || d->kind != PropKind::Object) {
             if (!ignoreUnknown)
-                error(component, p.name, QStringLiteral("Property %1 does not exist").arg(qs(parts[i])));
+                error(component, p.name, QStringLiteral("Property %1 does not exist").arg(qs(part)));
             return;
         }
         object = d->object(*object);
@@ -280,7 +272,6 @@ void TMyReader::readProperty(TPersistent& root, TControlBase& component, const P
             return;
         }
     }
-    const std::string_view last = parts.back();
     const PropDesc* d = object->classProps().find(last);
     Value aliased;
     const Value* value = &p.value;

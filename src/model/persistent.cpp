@@ -21,26 +21,57 @@ const IdentMap::Entry* IdentMap::byIdent(std::string_view ident) const {
     return nullptr;
 }
 
-static void lowerInto(std::string_view name, std::string& out) {
-    out.assign(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+namespace {
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// FNV-1a over the name with A to Z folded: names differing only in the case
+// of those letters hash alike, as they are the same property.
+std::uint32_t foldedHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ std::uint8_t(foldAscii(c))) * 16777619u;
+    return h;
 }
+
+bool sameFolded(std::string_view lower, std::string_view name) {
+    if (lower.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (lower[i] != foldAscii(name[i])) return false;
+    return true;
+}
+
+} // namespace
 
 const PropDesc* ClassProps::find(std::string_view name) const {
     std::call_once(m_index.made, [this] {
-        std::string key;
         // This class first, then its bases: the first of a name stands.
+        std::vector<std::pair<std::string, const PropDesc*>> names;
         for (const ClassProps* c = this; c; c = c->base)
             for (const PropDesc& p : c->props) {
-                lowerInto(p.name, key);
-                m_index.byName.emplace(key, &p);
+                std::string key(p.name);
+                for (char& ch : key) ch = foldAscii(ch);
+                if (std::none_of(names.begin(), names.end(), [&](const auto& n) { return n.first == key; }))
+                    names.emplace_back(std::move(key), &p);
             }
+        std::size_t size = 8;
+        while (size < names.size() * 2) size *= 2;
+        m_index.table.assign(size, {});
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::uint32_t h = foldedHash(names[i].first);
+            std::size_t at = h & (size - 1);
+            while (m_index.table[at].entry) at = (at + 1) & (size - 1);
+            m_index.table[at] = {h, std::uint32_t(i + 1)};
+        }
+        m_index.names = std::move(names);
     });
-    thread_local std::string key;
-    lowerInto(name, key);
-    const auto it = m_index.byName.find(key);
-    return it == m_index.byName.end() ? nullptr : it->second;
+    const std::uint32_t h = foldedHash(name);
+    const std::size_t mask = m_index.table.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+        const NameIndex::Slot s = m_index.table[at];
+        if (!s.entry) return nullptr;
+        const auto& [lower, desc] = m_index.names[s.entry - 1];
+        if (s.hash == h && sameFolded(lower, name)) return desc;
+    }
 }
 
 const std::vector<const PropDesc*>& ClassProps::all() const {

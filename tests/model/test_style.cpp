@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -813,5 +814,60 @@ TEST_F(StyleOfPanel, InvalidValueRaisesBeforeAnythingIsStoredOrReported) {
         EXPECT_EQ(raised, invalid(c.badText));
         EXPECT_EQ(c.get(s), before);
         EXPECT_EQ(repaints, 0);
+    }
+}
+
+namespace {
+
+// What find() must answer: the first property of the name, without regard to
+// the case of A to Z, in this class and then in its bases.
+const PropDesc* findByWalking(const ClassProps& c, std::string_view name) {
+    for (const ClassProps* k = &c; k; k = k->base)
+        for (const PropDesc& p : k->props)
+            if (SameTextNoCase(p.name, name)) return &p;
+    return nullptr;
+}
+
+PropDesc named(std::string_view name) {
+    PropDesc d;
+    d.name = name;
+    return d;
+}
+
+std::string withCase(std::string_view name, bool upper) {
+    std::string s(name);
+    for (char& c : s) c = char(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+TEST(PropertyNames, FoundWithoutRegardToCaseAsByWalkingTheClasses) {
+    // A made-up pair of classes: the derived one publishes "width" again and
+    // has enough names to fill its table many times over.
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("Prop" + std::to_string(i * 7919 % 1000));
+    ClassProps base(nullptr, {});
+    for (const char* n : {"Width", "Color", "Name", "Caption"}) base.props.push_back(named(n));
+    ClassProps derived(&base, {});
+    derived.props.push_back(named("width"));
+    for (const std::string& n : many) derived.props.push_back(named(n));
+    derived.props.push_back(named("Prop7")); // again in the same class: the first stands
+    ASSERT_EQ(derived.find("WIDTH"), &derived.props[0]);
+    ASSERT_EQ(base.find("wIdTh"), &base.props[0]);
+
+    TplPanel panel;
+    const ClassProps* classes[] = {&base, &derived, &panel.classProps(), &panel.style()->classProps()};
+    for (const ClassProps* c : classes) {
+        std::vector<std::string> asked{"", ".", "Widt", "Widthx", "W\xc3\x84", "\xc3\xa4idth", "Prop", "Prop1000"};
+        for (const ClassProps* k = c; k; k = k->base)
+            for (const PropDesc& p : k->props) {
+                asked.emplace_back(p.name);
+                asked.push_back(withCase(p.name, true));
+                asked.push_back(withCase(p.name, false));
+                asked.push_back(std::string(p.name) + "s");
+                asked.push_back(std::string(p.name.substr(1)));
+            }
+        for (const std::string& name : asked) EXPECT_EQ(c->find(name), findByWalking(*c, name)) << name;
     }
 }
