@@ -107,12 +107,21 @@ class TextReader {
     // Every control character and the blank separate tokens; a lone CR counts
     // as a line end like LF and CR LF.
     void skipBlanks() {
-        while (p_ < s_.size()) {
-            const unsigned char c = static_cast<unsigned char>(s_[p_]);
+        // Indentation is most of a stream's blanks: spaces take the short way.
+        const char* d = s_.data();
+        const std::size_t n = s_.size();
+        std::size_t p = p_;
+        while (p < n) {
+            const unsigned char c = static_cast<unsigned char>(d[p]);
+            if (c == ' ') {
+                ++p;
+                continue;
+            }
             if (c == 0 || c > ' ') break;
-            if (c == '\n' || (c == '\r' && (p_ + 1 >= s_.size() || s_[p_ + 1] != '\n'))) ++line_;
-            ++p_;
+            if (c == '\n' || (c == '\r' && (p + 1 >= n || d[p + 1] != '\n'))) ++line_;
+            ++p;
         }
+        p_ = p;
     }
 
     int peek() {
