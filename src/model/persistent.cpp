@@ -190,6 +190,11 @@ void writeProperties(const TPersistent& object, std::vector<stream::Property>& o
 
 static QString textOf(const Value& v) {
     if (!v.isString()) invalidValue();
+    // A narrow text of ASCII only (most texts) reads the same in Windows-1252
+    // and Latin-1: converted in one step, without the wide copy.
+    if ((v.type == ValueType::String || v.type == ValueType::LString) &&
+        std::all_of(v.bytes.begin(), v.bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(v.bytes.data(), qsizetype(v.bytes.size()));
     const std::u16string w = v.toWide();
     return QString::fromUtf16(w.data(), qsizetype(w.size()));
 }

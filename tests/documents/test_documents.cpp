@@ -173,6 +173,35 @@ TEST(DocumentReading, BadEnumerationFallsBackToFirstMember) {
     EXPECT_EQ(p->width(), 200);                     // properties after the bad ones were read
 }
 
+// Narrow texts are Windows-1252: its own characters (the euro sign at byte
+// 128, curly quotes at 145 and 146) differ from Latin-1's, the rest are alike.
+// A character written by its number ("#233") is that character.
+TEST(DocumentReading, NarrowTextsAreReadAsWindows1252) {
+    struct Case {
+        QByteArray stream;
+        QString text;
+    };
+    const Case cases[] = {
+        {"'plain ASCII text'", QStringLiteral("plain ASCII text")},
+        {"''", QString()},
+        {"'price \x80 5'", QStringLiteral("price \u20AC 5")},
+        {"'\x91quoted\x92'", QStringLiteral("\u2018quoted\u2019")},
+        {"'caf\xe9'", QStringLiteral("caf\u00E9")},
+        {"'caf'#233", QStringLiteral("caf\u00E9")},
+        {"'a'#0'b'", QString::fromUtf16(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        TPageContainer doc;
+        TWarnings errors;
+        doc.loadFromBytes("object PageContainer1: TPageContainer1\r\n  object index: TplPage\r\n"
+                          "    MetaDescription = " +
+                              c.stream + "\r\n  end\r\nend\r\n",
+                          errors);
+        ASSERT_NE(doc.mainPage(), nullptr) << c.stream.toStdString();
+        EXPECT_EQ(doc.mainPage()->metaDescription(), c.text) << c.stream.toStdString();
+    }
+}
+
 TEST(DocumentReading, LegacyPropertiesAreConverted) {
     Loaded l = load(fixture("legacy.dfm"));
     auto* page = l.doc->mainPage();
