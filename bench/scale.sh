@@ -48,34 +48,38 @@ median() {
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Cold builds and the peer take turns, REPEAT times each (3 unless set): on
-# a shared machine the speed drifts, and a ratio of medians of interleaved
-# runs holds where a ratio of single runs does not.
+# Cold builds and the peer take turns, REPEAT times each (3 unless set), and
+# so do the sizes: on a shared machine the speed drifts, and ratios and
+# growth factors of medians of interleaved runs hold where those of runs
+# minutes apart do not.
 repeat=${REPEAT:-3}
-declare -A cold warm peer_cpu
-printf '%-6s  %-28s  %-28s  %-28s  %s\n' pages "pageloom cold (cpu/wall/MiB)" "pageloom unchanged" "peer (cpu/wall/MiB)" "cold/peer  unchanged/cold"
-for n in $sizes; do
-    python3 "$root/bench/make_site.py" site "$n" "$work/site$n.dfm" "$work/peer$n"
-    cold_runs=(); peer_runs=(); p="-"
-    # Every cold run writes into a folder of its own, and nothing is deleted
-    # until the script ends: on a file system without a journal, ext4 passes
-    # over the inodes freed in the last minutes one by one for every file it
-    # creates, so deleting the last run's thousands of files right before a
-    # run charges that run for the deletion (up to a third of its CPU time).
-    for ((r = 0; r < repeat; r++)); do
+declare -A cold warm peer_cpu cold_runs peer_runs c_wall c_kb p_wall p_kb
+for n in $sizes; do python3 "$root/bench/make_site.py" site "$n" "$work/site$n.dfm" "$work/peer$n"; done
+# Every cold run writes into a folder of its own, and nothing is deleted
+# until the script ends: on a file system without a journal, ext4 passes
+# over the inodes freed in the last minutes one by one for every file it
+# creates, so deleting the last run's thousands of files right before a
+# run charges that run for the deletion (up to a third of its CPU time).
+for ((r = 0; r < repeat; r++)); do
+    for n in $sizes; do
         measure "$bin" build "$work/site$n.dfm" -o "$work/out$n.$r"
-        cold_runs+=("$cpu"); c_wall=$wall; c_kb=$kb
+        cold_runs[$n]="${cold_runs[$n]:-} $cpu"; c_wall[$n]=$wall; c_kb[$n]=$kb
         if [ -n "$peer" ]; then
             GOMAXPROCS=1 measure "$peer" --quiet -s "$work/peer$n" -d "$work/peerout$n.$r"
-            peer_runs+=("$cpu"); p_wall=$wall; p_kb=$kb
+            peer_runs[$n]="${peer_runs[$n]:-} $cpu"; p_wall[$n]=$wall; p_kb[$n]=$kb
         fi
     done
-    cold[$n]=$(median "${cold_runs[@]}"); c="${cold[$n]}/$c_wall/$((c_kb / 1024))"
+done
+printf '%-6s  %-28s  %-28s  %-28s  %s\n' pages "pageloom cold (cpu/wall/MiB)" "pageloom unchanged" "peer (cpu/wall/MiB)" "cold/peer  unchanged/cold"
+for n in $sizes; do
+    # shellcheck disable=SC2086 # the runs are a list of numbers
+    cold[$n]=$(median ${cold_runs[$n]}); c="${cold[$n]}/${c_wall[$n]}/$((c_kb[$n] / 1024))"
     measure "$bin" build "$work/site$n.dfm" -o "$work/out$n.$((repeat - 1))"
     warm[$n]=$cpu; w="$cpu/$wall/$((kb / 1024))"
-    peer_cpu[$n]=0
+    peer_cpu[$n]=0; p="-"
     if [ -n "$peer" ]; then
-        peer_cpu[$n]=$(median "${peer_runs[@]}"); p="${peer_cpu[$n]}/$p_wall/$((p_kb / 1024))"
+        # shellcheck disable=SC2086
+        peer_cpu[$n]=$(median ${peer_runs[$n]}); p="${peer_cpu[$n]}/${p_wall[$n]}/$((p_kb[$n] / 1024))"
     fi
     printf '%-6s  %-28s  %-28s  %-28s  %-9s  %s\n' "$n" "$c" "$w" "$p" "$(ratio "${cold[$n]}" "${peer_cpu[$n]}")" \
         "$(ratio "${warm[$n]}" "${cold[$n]}")"
