@@ -33,44 +33,34 @@ std::uint32_t foldedHash(std::string_view name) {
     return h;
 }
 
-bool sameFolded(std::string_view lower, std::string_view name) {
-    if (lower.size() != name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (lower[i] != foldAscii(name[i])) return false;
-    return true;
-}
-
 } // namespace
 
 const PropDesc* ClassProps::find(std::string_view name) const {
     std::call_once(m_index.made, [this] {
         // This class first, then its bases: the first of a name stands.
-        std::vector<std::pair<std::string, const PropDesc*>> names;
+        std::vector<const PropDesc*> named;
         for (const ClassProps* c = this; c; c = c->base)
-            for (const PropDesc& p : c->props) {
-                std::string key(p.name);
-                for (char& ch : key) ch = foldAscii(ch);
-                if (std::none_of(names.begin(), names.end(), [&](const auto& n) { return n.first == key; }))
-                    names.emplace_back(std::move(key), &p);
-            }
+            for (const PropDesc& p : c->props)
+                if (std::none_of(named.begin(), named.end(), [&](const PropDesc* n) { return SameTextNoCase(n->name, p.name); }))
+                    named.push_back(&p);
         std::size_t size = 8;
-        while (size < names.size() * 2) size *= 2;
+        while (size < named.size() * 2) size *= 2;
         m_index.table.assign(size, {});
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::uint32_t h = foldedHash(names[i].first);
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            const std::uint32_t h = foldedHash(named[i]->name);
             std::size_t at = h & (size - 1);
             while (m_index.table[at].entry) at = (at + 1) & (size - 1);
             m_index.table[at] = {h, std::uint32_t(i + 1)};
         }
-        m_index.names = std::move(names);
+        m_index.named = std::move(named);
     });
     const std::uint32_t h = foldedHash(name);
     const std::size_t mask = m_index.table.size() - 1;
     for (std::size_t at = h & mask;; at = (at + 1) & mask) {
         const NameIndex::Slot s = m_index.table[at];
         if (!s.entry) return nullptr;
-        const auto& [lower, desc] = m_index.names[s.entry - 1];
-        if (s.hash == h && sameFolded(lower, name)) return desc;
+        const PropDesc* desc = m_index.named[s.entry - 1];
+        if (s.hash == h && SameTextNoCase(desc->name, name)) return desc;
     }
 }
 

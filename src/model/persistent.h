@@ -89,16 +89,16 @@ private:
         NameIndex(const NameIndex&) {} // a copy makes its own
         NameIndex& operator=(const NameIndex&) { return *this; }
         std::once_flag made;
-        // Names in lower case to what find() answers, made on the first
-        // search: reading looks up every property of every object by name.
-        // Open addressing over the names' case-folded hashes: a lookup folds
-        // the name as it hashes and compares, and copies nothing.
+        // What find() answers for each name, made on the first search:
+        // reading looks up every property of every object by name. Open
+        // addressing over the names' case-folded hashes: a lookup folds the
+        // name as it hashes and compares, and copies nothing.
         struct Slot {
             std::uint32_t hash = 0;
-            std::uint32_t entry = 0; // 1 + index into `names`, 0 when free
+            std::uint32_t entry = 0; // 1 + index into `named`, 0 when free
         };
         std::vector<Slot> table; // a power of two in size, at most half full
-        std::vector<std::pair<std::string, const PropDesc*>> names;
+        std::vector<const PropDesc*> named;
     };
     mutable NameIndex m_index;
 };
