@@ -1,6 +1,7 @@
 #include "documents/myreader.h"
 
 #include "documents/pagecontainer.h"
+#include "elements/labelmemo.h"
 #include "elements/plpage.h"
 #include "elements/plpagecontrol.h"
 #include "elements/pllink.h"
@@ -348,6 +349,8 @@ void TMyReader::finish() {
     // Insets a caller's pass found while the objects were read are not kept.
     TplCustomPanel::InsetsChanged();
     const TplCustomPanel::LayoutPass pass;
+    // Sites repeat their texts: labels that would lay one out alike share its size.
+    const LabelSizeMemo sizes;
     for (TControlBase* c : created)
         if (auto* e = asElementOf(c)) e->AlignControls();
 }

@@ -1,5 +1,6 @@
 #include "elements/labellayout.h"
 
+#include "elements/labelmemo.h"
 #include "elements/pllink.h"
 #include "model/cssvalues.h"
 #include "model/resolve.h"
@@ -724,7 +725,7 @@ private:
                 }
                 if (line.availWidth != UnboundedWidth && w > line.availWidth) {
                     int at = -1;
-                    if (m_label.WrapsPreformatted()) {
+                    if (LabelAsked::wrapsPreformatted(m_label)) {
                         // A wrapping text area breaks before a word, else cuts the word.
                         for (int j = i; j > start && at < 0; --j)
                             if (t.plain[j] != QLatin1Char(' ') && t.plain[j - 1] == QLatin1Char(' ')) at = j;
@@ -831,10 +832,10 @@ private:
         const TStyleTree* declaredBy = &s;
         const QString lh = ResolveSpanCSS(m_label, s, pcLineHeight, 0, c, &declaredBy) ? c.lineHeight : QString();
         float basePx = declaredBy ? declaredBy->fontSizePx : s.fontSizePx;
-        if (declaredBy && !declaredBy->parent && c.source) {
+        if (declaredBy && !declaredBy->parent) {
             // Set outside the label: on the element whose style holds it.
-            const TplCustomPanel* owner = static_cast<const TStyle*>(c.source)->ownerElement();
-            if (owner && owner != &m_label) basePx = const_cast<TplCustomPanel*>(owner)->FontSizePx();
+            const float ownerPx = LabelAsked::styleOwnerFontSizePx(m_label, pcLineHeight, c.source);
+            if (ownerPx >= 0) basePx = ownerPx;
         }
         if (s.isReplaced) {
             s.boxHeight = s.fontHeight;
@@ -912,7 +913,7 @@ private:
 
     void align() {
         const TLabelText& t = m_l.text;
-        const bool autoWidth = m_label.RealAutoSize() == asX || m_label.RealAutoSize() == asXY;
+        const bool autoWidth = LabelAsked::autoWidth(m_label);
         for (TLabelLine& line : m_l.lines) {
             TStyleTree* block = innermostBlock(line.spans.empty() ? std::vector<TStyleTree*>{t.root.get()} : line.spans);
             TCascaded c;
@@ -927,7 +928,7 @@ private:
             line.x = 0;
             if (a == ctaRight) line.x = std::max(d, 0);
             if (a == ctaCenter) line.x = std::max(d / 2, 0);
-            if (a == ctaJustify && (line.softBreak || m_label.JustifiesLastLine()) && d > 0) {
+            if (a == ctaJustify && (line.softBreak || LabelAsked::justifiesLastLine(m_label)) && d > 0) {
                 std::vector<int> blanks;
                 for (int i = line.firstChar; i < line.endChar - 1; ++i)
                     if (t.plain[i] == QLatin1Char(' ')) blanks.push_back(i);

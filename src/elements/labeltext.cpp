@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "elements/inlinestyle.h"
+#include "elements/labelmemo.h"
 #include "elements/markup.h"
 #include "elements/pllink.h"
 #include "elements/templates.h"
@@ -117,6 +118,7 @@ void resolveBrackets(QStringView text, const std::vector<int>& at, std::vector<B
 // elsewhere the source computes it (a link that is down stays down).
 TState sourceState(const TplCustomLabel& label, const TplCustomPanel* source) {
     if (!source || source->isTemplate()) return hsNormal;
+    LabelAsked::notShareable(label);
     if (label.HasMouseStates()) return label.state();
     return source->StateFromMouse(false, false);
 }
@@ -134,11 +136,11 @@ public:
     void run() {
         QString prefix, text = m_label.text(), suffix;
         TCascaded c;
-        if (ResolveCSS(&m_label, pcContentBefore, 0, false, c)) prefix = c.contentBefore;
+        if (LabelAsked::resolve(m_label, pcContentBefore, 0, false, c)) prefix = c.contentBefore;
         c = TCascaded();
-        if (ResolveCSS(&m_label, pcContentAfter, 0, false, c)) suffix = c.contentAfter;
+        if (LabelAsked::resolve(m_label, pcContentAfter, 0, false, c)) suffix = c.contentAfter;
         QString before, after;
-        m_label.AdornText(before, text, after);
+        LabelAsked::adornText(m_label, before, text, after);
         prefix += before;
         suffix = after + suffix;
         m_textStart = int(prefix.size());
@@ -155,7 +157,7 @@ public:
         TStyleTree* root = m_out.root.get();
         root->tagName = QStringLiteral("#notag");
         root->isBlock = true;
-        root->fontSizePx = m_label.FontSizePx();
+        root->fontSizePx = LabelAsked::fontSizePx(m_label);
         root->whiteSpace = whiteSpaceOf(*root);
         m_current = root;
 
@@ -277,6 +279,7 @@ private:
         if (element && !element->isDestroying()) {
             s->isElementRef = true;
             s->styleSource = element;
+            LabelAsked::notShareable(m_label);
             m_label.NoteReference(element);
         } else if (neutralLink) {
             s->styleSource = nullptr;
@@ -689,12 +692,18 @@ bool LabelAnswersScope::resolve(const TplCustomLabel& label, TPropChoose prop, i
     // Accumulating properties add to what `out` holds; a label shown in
     // another state answers anew.
     if (!kept || &kept->m_label != &label || prop == pcTextDecoration || prop == pcTransformationsMatrix ||
-        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= unsigned(PropChooseCount) || unsigned(edge) > 4)
-        return ResolveCSS(&label, prop, edge, true, out);
+        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= unsigned(PropChooseCount) || unsigned(edge) > 4) {
+        if (!LabelAsked::watching(label)) return ResolveCSS(&label, prop, edge, true, out);
+        const TCascaded input = out;
+        const bool found = ResolveCSS(&label, prop, edge, true, out);
+        LabelAsked::noteResolved(label, prop, edge, input, found, out);
+        return found;
+    }
     std::int16_t& slot = kept->m_slots[std::size_t(prop) * 5 + std::size_t(edge)];
     if (slot < 0) {
         Answer a;
         a.found = ResolveCSS(&label, prop, edge, true, a.value);
+        if (LabelAsked::watching(label)) LabelAsked::noteResolved(label, prop, edge, TCascaded(), a.found, a.value);
         slot = std::int16_t(kept->m_answers.size());
         kept->m_answers.push_back(std::move(a));
     }

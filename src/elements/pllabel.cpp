@@ -1,6 +1,7 @@
 #include "elements/pllabel.h"
 
 #include "elements/labellayout.h"
+#include "elements/labelmemo.h"
 #include "elements/markup.h"
 #include "model/messages.h"
 #include "model/painting.h"
@@ -49,6 +50,7 @@ bool TplCustomLabel::keepTextLayouts() { return g_keepTextLayouts.load(std::memo
 
 QSize TplCustomLabel::TextSize(int width) {
     if (!m_layout && m_sizedWidth == width) return m_sized;
+    if (!m_layout && LabelSizeMemo::active()) return sharedTextSize(width);
     const TLabelLayout* l = TextLayout(width);
     const QSize size = l ? QSize(l->naturalWidth, l->totalHeight) : QSize();
     if (l && !keepTextLayouts()) {
@@ -56,6 +58,22 @@ QSize TplCustomLabel::TextSize(int width) {
         m_sizedWidth = width;
         m_sized = size;
     }
+    return size;
+}
+
+QSize TplCustomLabel::sharedTextSize(int width) {
+    LabelSizeMemo::Sizing shared(*this, width);
+    QSize size;
+    if (shared.kept(size)) {
+        // What parsing would leave: the kept text names no element.
+        ForgetReferences();
+        m_sizedWidth = width;
+        m_sized = size;
+        return size;
+    }
+    // Laid out as without the memo, watched.
+    const bool laidOut = (size = TextSize(width)).isValid();
+    if (laidOut) shared.laidOut(size);
     return size;
 }
 

@@ -59,9 +59,13 @@ protected:
     QString m_text;
 
 private:
+    // TextSize while a LabelSizeMemo lives.
+    QSize sharedTextSize(int width);
+
     std::unique_ptr<TLabelLayout> m_layout;
-    // Without kept layouts: the last size TextSize gave and for which width
-    // (-1: none); valid as long as a kept layout would be.
+    // Without a layout (not kept, or the size came from a LabelSizeMemo):
+    // the last size TextSize gave and for which width (-1: none); valid as
+    // long as a kept layout would be.
     int m_sizedWidth = -1;
     QSize m_sized;
     std::vector<TplCustomPanel*> m_referenced;

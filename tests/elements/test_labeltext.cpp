@@ -2,6 +2,7 @@
 // the elements a label names, and the characters broken into lines.
 #include "documents/pagecontainer.h"
 #include "elements/labellayout.h"
+#include "elements/labelmemo.h"
 #include "elements/labeltext.h"
 #include "elements/pllabel.h"
 #include "elements/pllink.h"
@@ -884,4 +885,101 @@ TEST_F(LabelLayout, ALongRunMeasuresAsTheWholeRun) {
     line.setLineWidth(1e9);
     whole.endLayout();
     EXPECT_NEAR(l.lines[0].contentWidth, std::ceil(line.naturalTextWidth() - 0.01), 1.0);
+}
+
+// ---- sizes shared between labels of one text
+
+class LabelSizes : public WithGui {
+  protected:
+    // Every way a label's own answers change its text's size, each look
+    // three times, the copies of a look apart; and a text naming an element.
+    static QByteArray document() {
+        const char* const text = "'Our <b>workshop</b> builds sturdy tables and chairs from local oak, <i>by hand</i>.'";
+        const std::pair<const char*, const char*> looks[] = {
+            {"TplLabel", ""},
+            {"TplLabel", "      Style.FontSize = '20'\n"},
+            {"TplLabel", "      Style.LetterSpacing = '0.2em'\n"},
+            {"TplLabel", "      Style.WordSpacing = '1em'\n"},
+            {"TplLabel", "      Style.ContentBefore = 'Note: '\n"},
+            {"TplLabel", "      Style.WhiteSpace = cwsNowrap\n"},
+            {"TplLabel", "      Style.TextAlign = ctaJustify\n"},
+            {"TplLabel", "      Style.FontWeight = cfwBold\n"},
+            {"TplLabel", "      Style.TextTransform = cttUppercase\n"},
+            {"TplLabel", "      Style.LineHeight = '2'\n"},
+            {"TplLabel", "      AutoSizeXY = asXY\n"},
+            {"TplLink", ""},
+        };
+        QByteArray out = "    object Note: TplLabel\n      Left = 700\n    end\n";
+        int n = 0;
+        for (int copy = 0; copy < 3; ++copy) {
+            for (const auto& [kind, props] : looks)
+                out += QByteArray("    object L") + QByteArray::number(++n) + ": " + kind + "\n      Width = 200\n" +
+                       props + "      Text = " + text + "\n    end\n";
+            // Inherited from panels: a font size, and line heights in percent
+            // of the panel's font size, not of the label's own.
+            for (const char* panel : {"      Style.FontSize = '24'\n", "      Style.LineHeight = '150%'\n      Style.FontSize = '20'\n",
+                                      "      Style.LineHeight = '150%'\n      Style.FontSize = '10'\n"})
+                out += QByteArray("    object P") + QByteArray::number(++n) + ": TplPanel\n" + panel +
+                       "      object L" + QByteArray::number(++n) +
+                       ": TplLabel\n        Width = 200\n        Style.FontSize = '12'\n        Text = " + text +
+                       "\n      end\n    end\n";
+            out += "    object R" + QByteArray::number(++n) + ": TplLabel\n      Text = '<Note>see</Note> also'\n    end\n";
+        }
+        return out;
+    }
+    static std::vector<TplCustomLabel*> labels(const TPageContainer& doc) {
+        std::vector<TplCustomLabel*> out;
+        std::function<void(TControlBase*)> walk = [&](TControlBase* c) {
+            if (auto* l = dynamic_cast<TplCustomLabel*>(c); l && l->name() != QLatin1String("Note")) out.push_back(l);
+            for (TControlBase* k : c->children()) walk(k);
+        };
+        for (TControlBase* c : doc.children()) walk(c);
+        return out;
+    }
+};
+
+// A label given a kept size gets the size its own layout would give, in
+// every look; the memo is asked, and a text naming an element is parsed by
+// each label, so the element knows them all.
+TEST_F(LabelSizes, AKeptSizeIsTheSizeTheLabelsOwnLayoutGives) {
+    struct Restore {
+        ~Restore() { TplCustomLabel::setKeepTextLayouts(true); }
+    } restore;
+    for (const bool keep : {true, false}) {
+        TplCustomLabel::setKeepTextLayouts(keep);
+        TPageContainer doc;
+        load(doc, document().constData());
+        const std::vector<TplCustomLabel*> all = labels(doc);
+        ASSERT_EQ(all.size(), 3u * (12 + 3 + 1));
+        for (const int width : {150, UnboundedWidth}) {
+            std::vector<QSize> own;
+            for (TplCustomLabel* l : all) {
+                l->DropTextLayout();
+                own.push_back(l->TextSize(width));
+            }
+            ASSERT_NE(own[0], own[1]); // the looks differ in size
+            LabelSizeMemo memo;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                const int hits = memo.hits();
+                all[i]->DropTextLayout();
+                EXPECT_EQ(all[i]->TextSize(width), own[i]) << all[i]->name().toStdString() << " at " << width;
+                // The third copy of a look finds the size kept for an earlier
+                // one; a text naming an element is laid out by every label.
+                const bool naming = all[i]->name().startsWith(QLatin1Char('R'));
+                if (i >= all.size() / 3 * 2 && !naming) EXPECT_EQ(memo.hits(), hits + 1) << all[i]->name().toStdString();
+                if (naming) EXPECT_EQ(memo.hits(), hits) << all[i]->name().toStdString();
+            }
+            // A label sized from the memo lays its text out when painted.
+            TLabelLayout* lines = all.back()->TextLayout(width);
+            ASSERT_NE(lines, nullptr);
+            EXPECT_EQ(QSize(lines->naturalWidth, lines->totalHeight), own.back());
+        }
+        std::vector<TplCustomPanel*> naming;
+        for (TplCustomLabel* l : all)
+            if (l->name().startsWith(QLatin1Char('R'))) naming.push_back(l);
+        auto users = get<TplLabel>(doc, "Note")->inlineUsedBy();
+        std::sort(users.begin(), users.end());
+        std::sort(naming.begin(), naming.end());
+        EXPECT_EQ(users, naming) << "keep " << keep;
+    }
 }
