@@ -3,6 +3,7 @@
 #include "elements/labellayout.h"
 #include "elements/pllabel.h"
 #include "model/resolve.h"
+#include "platform/hashbytes.h"
 
 #include <QHash>
 #include <tuple>
@@ -170,7 +171,7 @@ LabelSizeMemo::Sizing::Sizing(TplCustomLabel& label, int width) : m_memo(g_memo)
     if (label.evaluationStyle() || label.state() != hsNormal) return;
     Store& store = *memo->m_store;
     const QString text = label.text();
-    if (!store.metBefore(qHash(text))) return;
+    if (!store.metBefore(std::size_t(HashBytes(text.constData(), std::size_t(text.size()) * sizeof(QChar), 0)))) return;
     auto found = store.texts.find(text);
     if (found == store.texts.end()) found = store.texts.insert(text, Bucket());
     Bucket& bucket = *found;
