@@ -71,9 +71,9 @@ QSize TplCustomLabel::sharedTextSize(int width) {
         m_sized = size;
         return size;
     }
-    // Laid out as without the memo, watched.
-    const bool laidOut = (size = TextSize(width)).isValid();
-    if (laidOut) shared.laidOut(size);
+    // Laid out as without the memo (it is not active while `shared` lives), watched.
+    size = TextSize(width);
+    if (size.isValid()) shared.laidOut(size);
     return size;
 }
 
