@@ -93,34 +93,33 @@ thread_local LabelSizeMemo* g_memo = nullptr;
 struct LabelSizeMemo::Store {
     // Texts met more than once.
     QHash<QString, Bucket> texts;
-    // Hashes of the texts met once, open addressing (0: free): most texts
-    // of a document are met once and cost no more than this.
-    std::vector<std::size_t> once = std::vector<std::size_t>(1024, 0);
-    std::size_t onceCount = 0;
+    // Hashes of the texts met, open addressing (0: free): most texts of a
+    // document are met once and cost no more than this (a node-based set
+    // costs an allocation per text).
+    std::vector<std::uint64_t> met = std::vector<std::uint64_t>(1024, 0);
+    std::size_t metCount = 0;
 
     // Notes a text met; true when it was met before (or shares its hash with one that was).
-    bool metBefore(std::size_t hash) {
-        hash |= 1; // never 0
-        std::size_t mask = once.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (once[i] == hash) return true;
-            if (once[i]) continue;
-            once[i] = hash;
-            if (++onceCount * 2 > once.size()) {
-                std::vector<std::size_t> old(once.size() * 2, 0);
-                old.swap(once);
-                mask = once.size() - 1;
-                for (const std::size_t h : old)
-                    if (h)
-                        for (std::size_t j = h & mask;; j = (j + 1) & mask)
-                            if (!once[j]) {
-                                once[j] = h;
-                                break;
-                            }
+    bool metBefore(const QString& text) {
+        const std::uint64_t hash = HashBytes(text.constData(), std::size_t(text.size()) * sizeof(QChar), 0) | 1;
+        for (std::size_t i = slot(hash);; i = (i + 1) & (met.size() - 1)) {
+            if (met[i] == hash) return true;
+            if (met[i]) continue;
+            met[i] = hash;
+            if (++metCount * 2 > met.size()) {
+                std::vector<std::uint64_t> old(met.size() * 2, 0);
+                old.swap(met);
+                for (const std::uint64_t h : old)
+                    if (h) {
+                        std::size_t j = slot(h);
+                        while (met[j]) j = (j + 1) & (met.size() - 1);
+                        met[j] = h;
+                    }
             }
             return false;
         }
     }
+    std::size_t slot(std::uint64_t hash) const { return std::size_t(hash) & (met.size() - 1); }
 };
 
 // The layout of one label being watched.
@@ -171,10 +170,8 @@ LabelSizeMemo::Sizing::Sizing(TplCustomLabel& label, int width) : m_memo(g_memo)
     if (label.evaluationStyle() || label.state() != hsNormal) return;
     Store& store = *memo->m_store;
     const QString text = label.text();
-    if (!store.metBefore(std::size_t(HashBytes(text.constData(), std::size_t(text.size()) * sizeof(QChar), 0)))) return;
-    auto found = store.texts.find(text);
-    if (found == store.texts.end()) found = store.texts.insert(text, Bucket());
-    Bucket& bucket = *found;
+    if (!store.metBefore(text)) return;
+    Bucket& bucket = store.texts[text];
     for (const Kept& k : bucket.kept) {
         if (k.width != width || k.owner != label.owner() || *k.kind != typeid(label)) continue;
         bool alike = true;
@@ -191,10 +188,10 @@ LabelSizeMemo::Sizing::Sizing(TplCustomLabel& label, int width) : m_memo(g_memo)
         }
     }
     if (bucket.kept.size() >= MaxKeptPerText) return;
-    m_recording = new Recording;
+    m_recording = std::make_unique<Recording>();
     m_recording->label = &label;
     m_recording->outer = g_recording;
-    g_recording = m_recording;
+    g_recording = m_recording.get();
     LabelAsked::watched::count.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -203,25 +200,19 @@ LabelSizeMemo::Sizing::~Sizing() {
     if (!m_recording) return;
     g_recording = m_recording->outer;
     LabelAsked::watched::count.fetch_sub(1, std::memory_order_relaxed);
-    delete m_recording;
 }
 
 void LabelSizeMemo::Sizing::laidOut(QSize size) {
-    if (!m_recording) return;
-    g_recording = m_recording->outer;
-    LabelAsked::watched::count.fetch_sub(1, std::memory_order_relaxed);
-    LabelSizeMemo* memo = m_memo;
-    if (memo && m_recording->shareable) {
-        Kept k;
-        k.width = m_width;
-        k.owner = m_label.owner();
-        k.kind = &typeid(m_label);
-        k.questions = std::move(m_recording->questions);
-        k.size = size;
-        memo->m_store->texts[m_label.text()].kept.push_back(std::move(k));
-    }
-    delete m_recording;
-    m_recording = nullptr;
+    if (!m_recording || !m_recording->shareable) return;
+    Kept k;
+    k.width = m_width;
+    k.owner = m_label.owner();
+    k.kind = &typeid(m_label);
+    k.questions = std::move(m_recording->questions);
+    k.size = size;
+    m_memo->m_store->texts[m_label.text()].kept.push_back(std::move(k));
+    // Kept once: the questions are gone.
+    m_recording->shareable = false;
 }
 
 namespace LabelAsked::watched {

@@ -21,6 +21,7 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+#include <memory>
 
 namespace pl {
 
@@ -51,12 +52,15 @@ public:
         Sizing(const Sizing&) = delete;
         Sizing& operator=(const Sizing&) = delete;
         // The kept size, if the label answers as the one it was kept for.
-        bool kept(QSize& size) const { return m_found && (size = m_size, true); }
+        bool kept(QSize& size) const {
+            if (m_found) size = m_size;
+            return m_found;
+        }
         // The size the layout gave; kept for the labels after when watched.
         void laidOut(QSize size);
 
     private:
-        struct Recording* m_recording = nullptr;
+        std::unique_ptr<struct Recording> m_recording;
         LabelSizeMemo* m_memo;
         TplCustomLabel& m_label;
         int m_width;

@@ -692,13 +692,8 @@ bool LabelAnswersScope::resolve(const TplCustomLabel& label, TPropChoose prop, i
     // Accumulating properties add to what `out` holds; a label shown in
     // another state answers anew.
     if (!kept || &kept->m_label != &label || prop == pcTextDecoration || prop == pcTransformationsMatrix ||
-        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= unsigned(PropChooseCount) || unsigned(edge) > 4) {
-        if (!LabelAsked::watching(label)) return ResolveCSS(&label, prop, edge, true, out);
-        const TCascaded input = out;
-        const bool found = ResolveCSS(&label, prop, edge, true, out);
-        LabelAsked::noteResolved(label, prop, edge, input, found, out);
-        return found;
-    }
+        label.evaluationStyle() || label.state() != hsNormal || unsigned(prop) >= unsigned(PropChooseCount) || unsigned(edge) > 4)
+        return LabelAsked::resolve(label, prop, edge, true, out);
     std::int16_t& slot = kept->m_slots[std::size_t(prop) * 5 + std::size_t(edge)];
     if (slot < 0) {
         Answer a;

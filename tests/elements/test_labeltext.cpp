@@ -918,11 +918,12 @@ class LabelSizes : public WithGui {
             // Inherited from panels: a font size, and line heights in percent
             // of the panel's font size, not of the label's own.
             for (const char* panel : {"      Style.FontSize = '24'\n", "      Style.LineHeight = '150%'\n      Style.FontSize = '20'\n",
-                                      "      Style.LineHeight = '150%'\n      Style.FontSize = '10'\n"})
-                out += QByteArray("    object P") + QByteArray::number(++n) + ": TplPanel\n" + panel +
-                       "      object L" + QByteArray::number(++n) +
+                                      "      Style.LineHeight = '150%'\n      Style.FontSize = '10'\n"}) {
+                const QByteArray panelName = "P" + QByteArray::number(++n), labelName = "L" + QByteArray::number(++n);
+                out += "    object " + panelName + ": TplPanel\n" + panel + "      object " + labelName +
                        ": TplLabel\n        Width = 200\n        Style.FontSize = '12'\n        Text = " + text +
                        "\n      end\n    end\n";
+            }
             out += "    object R" + QByteArray::number(++n) + ": TplLabel\n      Text = '<Note>see</Note> also'\n    end\n";
         }
         return out;
@@ -966,8 +967,11 @@ TEST_F(LabelSizes, AKeptSizeIsTheSizeTheLabelsOwnLayoutGives) {
                 // The third copy of a look finds the size kept for an earlier
                 // one; a text naming an element is laid out by every label.
                 const bool naming = all[i]->name().startsWith(QLatin1Char('R'));
-                if (i >= all.size() / 3 * 2 && !naming) EXPECT_EQ(memo.hits(), hits + 1) << all[i]->name().toStdString();
-                if (naming) EXPECT_EQ(memo.hits(), hits) << all[i]->name().toStdString();
+                if (naming) {
+                    EXPECT_EQ(memo.hits(), hits) << all[i]->name().toStdString();
+                } else if (i >= all.size() / 3 * 2) {
+                    EXPECT_EQ(memo.hits(), hits + 1) << all[i]->name().toStdString();
+                }
             }
             // A label sized from the memo lays its text out when painted.
             TLabelLayout* lines = all.back()->TextLayout(width);
