@@ -20,16 +20,25 @@ namespace {
 bool sameValue(const TCascaded& a, const TCascaded& b) {
     // A field added to TCascaded must be compared here too.
     static_assert(sizeof(TCascaded) == 472, "compare every field of TCascaded");
-    auto fields = [](const TCascaded& c) {
+    auto plain = [](const TCascaded& c) {
         return std::tie(c.length, c.zIndex, c.color, c.borderStyle, c.backgroundAttachment, c.backgroundRepeat,
                         c.whiteSpace, c.direction, c.textAlign, c.textTransform, c.fontStyle, c.fontWeight,
                         c.fontVariant, c.textDecoration, c.decorationOn, c.decorationOff, c.cursor, c.display,
-                        c.visibility, c.listStyleType, c.antiAliasing, c.contentAfter, c.contentBefore,
-                        c.backgroundPosition, c.verticalAlign, c.letterSpacing, c.wordSpacing, c.lineHeight,
-                        c.textIndent, c.margin, c.borderRadius, c.fontFamily, c.fontSize, c.other, c.image,
-                        c.transformations, c.matrix, c.totalRotation, c.alphaFactor, c.shiftX, c.shiftY);
+                        c.visibility, c.listStyleType, c.antiAliasing, c.image, c.transformations, c.totalRotation,
+                        c.alphaFactor, c.shiftX, c.shiftY);
     };
-    return fields(a) == fields(b);
+    if (plain(a) != plain(b)) return false;
+    // Most texts of a cascade are empty on both sides: told apart by size
+    // before a comparison is called.
+    static constexpr QString TCascaded::*texts[] = {
+        &TCascaded::contentAfter, &TCascaded::contentBefore, &TCascaded::backgroundPosition, &TCascaded::verticalAlign,
+        &TCascaded::letterSpacing, &TCascaded::wordSpacing, &TCascaded::lineHeight, &TCascaded::textIndent,
+        &TCascaded::margin, &TCascaded::borderRadius, &TCascaded::fontFamily, &TCascaded::fontSize, &TCascaded::other};
+    for (const auto text : texts) {
+        const QString &x = a.*text, &y = b.*text;
+        if (x.size() != y.size() || (!x.isEmpty() && x.constData() != y.constData() && x != y)) return false;
+    }
+    return a.matrix == b.matrix;
 }
 
 struct Question {

@@ -899,6 +899,8 @@ class LabelSizes : public WithGui {
             {"TplLabel", ""},
             {"TplLabel", "      Style.FontSize = '20'\n"},
             {"TplLabel", "      Style.LetterSpacing = '0.2em'\n"},
+            // As long as the one before: told apart by its characters.
+            {"TplLabel", "      Style.LetterSpacing = '0.4em'\n"},
             {"TplLabel", "      Style.WordSpacing = '1em'\n"},
             {"TplLabel", "      Style.ContentBefore = 'Note: '\n"},
             {"TplLabel", "      Style.WhiteSpace = cwsNowrap\n"},
@@ -951,7 +953,7 @@ TEST_F(LabelSizes, AKeptSizeIsTheSizeTheLabelsOwnLayoutGives) {
         TPageContainer doc;
         load(doc, document().constData());
         const std::vector<TplCustomLabel*> all = labels(doc);
-        ASSERT_EQ(all.size(), 3u * (12 + 3 + 1));
+        ASSERT_EQ(all.size(), 3u * (13 + 3 + 1));
         for (const int width : {150, UnboundedWidth}) {
             std::vector<QSize> own;
             for (TplCustomLabel* l : all) {
