@@ -257,6 +257,62 @@ void GenProps::assign(std::vector<Entry>& written) {
     index();
 }
 
+namespace {
+// How a sequence of names written by a node sorts: the place in the written
+// sequence of each name kept (the last of a name), in the names' order, and
+// the hash table over them.
+struct SortedNames {
+    std::vector<const void*> names; // each name's text, which stands for the name
+    std::vector<std::uint16_t> order;
+    std::vector<std::uint16_t> index;
+};
+// Documents of many kinds of node could write ever new sequences: the ones
+// past this many are sorted each time.
+constexpr std::size_t MaxSortedNames = 4096;
+} // namespace
+
+void GenProps::assignNamed(std::vector<Entry>& written) {
+    const std::size_t n = written.size();
+    thread_local std::unordered_map<std::uint64_t, std::vector<SortedNames>> known;
+    thread_local std::size_t knownCount = 0;
+    thread_local std::vector<const void*> names;
+    if (n == 0 || n >= 0x8000u) return assign(written);
+    names.resize(n);
+    for (std::size_t i = 0; i < n; ++i) names[i] = written[i].first.constData();
+    const std::uint64_t hash = HashBytes(names.data(), n * sizeof(const void*), 0);
+    const auto bucket = known.find(hash);
+    const SortedNames* sorted = nullptr;
+    if (bucket != known.end())
+        for (const SortedNames& s : bucket->second)
+            if (s.names == names) sorted = &s;
+    if (!sorted) {
+        if (knownCount >= MaxSortedNames) return assign(written);
+        // Sorted as `assign` sorts: stably, the last of a name kept.
+        std::vector<std::uint16_t> at(n);
+        for (std::size_t i = 0; i < n; ++i) at[i] = std::uint16_t(i);
+        std::stable_sort(at.begin(), at.end(),
+                         [&](std::uint16_t a, std::uint16_t b) { return before(written[a].first, written[b].first); });
+        SortedNames made;
+        made.names = names;
+        for (std::size_t k = 0; k < n; ++k)
+            if (k + 1 == n || before(written[at[k]].first, written[at[k + 1]].first)) made.order.push_back(at[k]);
+        m_entries.clear();
+        m_entries.reserve(made.order.size());
+        for (const std::uint16_t i : made.order) m_entries.push_back(written[i]);
+        index();
+        made.index = m_index;
+        std::vector<SortedNames>& list = known[hash];
+        list.push_back(std::move(made));
+        ++knownCount;
+        sorted = &list.back();
+    }
+    m_entries.clear();
+    m_entries.reserve(sorted->order.size());
+    for (const std::uint16_t i : sorted->order) m_entries.push_back(std::move(written[i]));
+    m_index = sorted->index;
+    written.clear();
+}
+
 NameSieve::NameSieve(const QHash<QString, GenNode*>& index) : m_count(index.size()) {
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
         const QString& name = it.key();
@@ -369,7 +425,7 @@ std::unique_ptr<GenNode> makeNode(const stream::ObjectNode& o, GenNode* parent, 
     n->className = interned(o.className);
     std::vector<GenProps::Entry>& props = pendingProperties();
     for (const stream::Property& p : o.properties) addProperty(props, n->className, p.name, p.value);
-    n->props.assign(props);
+    n->props.assignNamed(props);
     addNode(*n, parent, index);
     if (withChildren)
         for (const stream::ObjectNode& c : o.children) n->children.push_back(makeNode(c, n.get(), index));
@@ -413,7 +469,7 @@ std::unique_ptr<GenNode> makeNode(const TControlBase& c, GenNode* parent, QHash<
     std::vector<GenProps::Entry>& props = pendingProperties();
     NodeWriter writer(*n, props);
     visitProperties(c, writer);
-    n->props.assign(props);
+    n->props.assignNamed(props);
     addNode(*n, parent, index);
     for (const TControlBase* child : c.streamedChildren()) n->children.push_back(makeNode(*child, n.get(), index));
     return n;

@@ -95,6 +95,10 @@ public:
     // Takes properties in the order they were written: a later one of a
     // name replaces an earlier one, as inserting them one by one would.
     void assign(std::vector<Entry>& written);
+    // The same for names from the tree's name table, where one text is one
+    // string for the life of the process: nodes write their names in a few
+    // orders, and each order's sorting and table are worked out once.
+    void assignNamed(std::vector<Entry>& written);
     std::size_t size() const { return m_entries.size(); }
     const_iterator cbegin() const { return const_iterator(m_entries.cbegin()); }
     const_iterator cend() const { return const_iterator(m_entries.cend()); }

@@ -365,6 +365,47 @@ TEST(Generator, PropertiesFoundByNameAsInAMap) {
     EXPECT_EQ(large.find(QStringLiteral("P999999")), nullptr);
 }
 
+// Names from a table of the process's life sort by the order learnt for their
+// sequence: each sequence, met the first time and again, gives what sorting
+// it gives; names written twice keep the later value; the same names in
+// another order, and a sequence one name longer, are sequences of their own.
+TEST(Generator, PropertiesOfKnownNamesAssignAsSorted) {
+    static const QStringList pool{QStringLiteral("Width"), QStringLiteral("Align"), QStringLiteral("Style.Border.Left"),
+                                  QStringLiteral("Style.Border.Left.Width"), QStringLiteral("img"), QStringLiteral("Top"),
+                                  QStringLiteral("Caf\u00e9"), QStringLiteral("StyleOver.Color")};
+    std::vector<std::vector<int>> sequences = {
+        {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 2, 3, 0, 0, 5}, {3, 2, 3, 0, 0, 5, 1},
+        {2, 3, 3, 0, 0, 5},       {4},                      {0, 0, 0}, {}};
+    // Long enough for a sort that is not stable to lose the writing order of a name.
+    for (int i = 0; i < 60; ++i) sequences.back().push_back(i * 5 % 8);
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t s = 0; s < sequences.size(); ++s) {
+            std::vector<GenProps::Entry> named, plain;
+            for (std::size_t i = 0; i < sequences[s].size(); ++i) {
+                const QString value = QStringLiteral("%1 %2 %3").arg(round).arg(s).arg(i);
+                named.emplace_back(pool[sequences[s][i]], value);
+                plain.emplace_back(pool[sequences[s][i]], value);
+            }
+            GenProps byName, sorted;
+            byName.assignNamed(named);
+            sorted.assign(plain);
+            EXPECT_TRUE(named.empty());
+            ASSERT_EQ(byName.size(), sorted.size()) << round << " " << s;
+            for (auto a = byName.cbegin(), b = sorted.cbegin(); a != byName.cend(); ++a, ++b) {
+                EXPECT_EQ(a.key(), b.key()) << round << " " << s;
+                EXPECT_EQ(a.value(), b.value()) << round << " " << s;
+            }
+            for (const QString& name : pool) {
+                const QString* found = byName.find(name);
+                const QString* expected = sorted.find(name);
+                ASSERT_EQ(found == nullptr, expected == nullptr) << name.toStdString();
+                if (found) {
+                    EXPECT_EQ(*found, *expected) << name.toStdString();
+                }
+            }
+        }
+}
+
 // Identifiers and sets are converted once and shared: many distinct ones,
 // beyond the first table's size, including names of one length and start,
 // still read back each as itself, the first time and again.
