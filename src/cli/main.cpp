@@ -165,6 +165,7 @@ int cmdBuild(const ParsedArgs& a) {
     GenerationOptions options;
     options.compact = a.has("compact");
     options.outputFolder = a.value("output");
+    options.leaveTreeToProcess = true; // as the document below
     setCSS3Enabled(a.has("css3"));
     if (a.has("output") && options.outputFolder.isEmpty())
         return usageError("build", QStringLiteral("option '--output' needs a folder"));

@@ -768,8 +768,19 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
                        [&](const TControlBase& object) { builder.child(object); });
         std::unique_ptr<GenNode> root = builder.finish();
         ComputeStateCSS(*root);
-        const PageKeys keys(*root);
-        run.keys = &keys;
+        auto keys = std::make_unique<const PageKeys>(*root);
+        run.keys = keys.get();
+        struct Leave {
+            bool toProcess;
+            std::unique_ptr<GenNode>& root;
+            std::unique_ptr<const PageKeys>& keys;
+            ~Leave() {
+                if (!toProcess) return;
+                // Held from a static list: still reachable, not a leak.
+                static auto* const kept = new std::vector<std::pair<std::unique_ptr<GenNode>, std::unique_ptr<const PageKeys>>>;
+                kept->emplace_back(std::move(root), std::move(keys));
+            }
+        } leave{options.leaveTreeToProcess, root, keys};
         writePages(run, *root);
         writeSheets(run);
         // Pages written here are known from their text; other pages of the

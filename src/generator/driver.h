@@ -15,6 +15,9 @@ class TPageContainer;
 struct GenerationOptions {
     bool compact = false;
     QString outputFolder; // empty: the preview folder of the document
+    // The run is the process's last work: the object tree and the page keys
+    // go with the process rather than being taken apart node by node.
+    bool leaveTreeToProcess = false;
 };
 
 struct GenerationResult {
