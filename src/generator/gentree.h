@@ -178,6 +178,9 @@ struct GenNode {
     bool ownDocument = false; // root page or framed page: a document of its own
     bool tabPage = false, embeddedTab = false, dynamicTab = false, selected = false;
     bool hasEmbeddedPages = false;
+    // A link's options as read through its Use chain: worked out when first
+    // asked (every file asks of every link), nothing known while 0.
+    mutable std::uint8_t linkOptions = 0;
     // The element whose box the CSS offsets are relative to (a page control
     // has no element: its pages sit in its parent).
     const GenNode* layoutParent() const {

@@ -17,9 +17,24 @@ QString attr(const char* name, const QString& value) {
 // A quoted script string holding plain text.
 QString quoted(const QString& plain) { return QLatin1Char('\'') + ScriptString(plain) + QLatin1Char('\''); }
 
-bool hasOption(const GenNode& n, const char* option) {
-    const QString* options = n.props.find(QStringLiteral("Options"));
-    return options && ContainsText(*options, QLatin1String(option));
+enum LinkOption : std::uint8_t { Known = 1, DownIfURL = 2, DownIfMouseDown = 4, DownIfMenu = 8, DownIfOver = 16 };
+
+// Whether the options the link takes (see OptionsSource) hold `option`.
+bool hasOption(const GenNode& link, LinkOption option) {
+    if (!link.linkOptions) {
+        const QString* options = OptionsSource(link).props.find(QStringLiteral("Options"));
+        std::uint8_t bits = Known;
+        if (options) {
+            const std::pair<LinkOption, const char*> names[] = {{DownIfURL, "loDownIfURL"},
+                                                                 {DownIfMouseDown, "loDownIfMouseDown"},
+                                                                 {DownIfMenu, "loDownIfMenu"},
+                                                                 {DownIfOver, "loDownIfOver"}};
+            for (const auto& [bit, name] : names)
+                if (ContainsText(*options, QLatin1String(name))) bits |= bit;
+        }
+        link.linkOptions = bits;
+    }
+    return link.linkOptions & option;
 }
 
 QString layoutOf(const GenNode& n) {
@@ -100,14 +115,13 @@ bool PreferDownStylesOf(const GenNode& n) {
 bool LinkIsDown(const GenNode& n, const QStringList& currentPages) {
     if (!IsLinkKind(n)) return false;
     if (n.is(QStringLiteral("Down"), QStringLiteral("True"))) return true;
-    if (!hasOption(OptionsSource(n), "loDownIfURL")) return false;
+    if (!hasOption(n, DownIfURL)) return false;
     return n.has(QStringLiteral("LinkPage")) && n.prop(QStringLiteral("PageRange")).toInt() == 0 &&
            currentPages.contains(n.prop(QStringLiteral("LinkPage")));
 }
 
 bool PreloadsDownImage(const GenNode& n, bool opensMenu) {
-    const GenNode& options = OptionsSource(n);
-    return hasOption(options, "loDownIfMouseDown") || (opensMenu && hasOption(options, "loDownIfMenu"));
+    return hasOption(n, DownIfMouseDown) || (opensMenu && hasOption(n, DownIfMenu));
 }
 
 QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& currentPages) {
@@ -124,10 +138,9 @@ QString LinkAttributes(const GenNode& n, const QString& tag, const QStringList& 
     if (n.has(QStringLiteral("RealLastPage"))) out += attr("lastpage", PlainText(n.prop(QStringLiteral("RealLastPage"))));
     // Without a type an input is a text field.
     if (tag == QLatin1String("button") || tag == QLatin1String("input")) out += attr("type", QStringLiteral("button"));
-    const GenNode& options = OptionsSource(n);
-    if (!hasOption(options, "loDownIfMouseDown")) out += attr("notifmouse", QStringLiteral("true"));
-    if (!hasOption(options, "loDownIfMenu")) out += attr("notifmenu", QStringLiteral("true"));
-    if (hasOption(options, "loDownIfOver")) out += attr("ifover", QStringLiteral("true"));
+    if (!hasOption(n, DownIfMouseDown)) out += attr("notifmouse", QStringLiteral("true"));
+    if (!hasOption(n, DownIfMenu)) out += attr("notifmenu", QStringLiteral("true"));
+    if (hasOption(n, DownIfOver)) out += attr("ifover", QStringLiteral("true"));
 
     // Target and address, as plain text.
     QString target = PlainText(n.prop(QStringLiteral("Target")));

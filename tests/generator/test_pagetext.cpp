@@ -98,6 +98,32 @@ TEST(PageText, FileBytesAreUtf8WithCrLfAndQuotesRestored) {
     }
 }
 
+// A link takes the options of the farthest link along its Use chain, unless
+// its own say "not automatic"; the script reads them from its attributes.
+TEST(PageText, LinkOptionsComeThroughUse) {
+    QTemporaryDir dir;
+    const QByteArray links = linkElement("Base", "      Options = [loDownIfOver, loDownIfMouseDown]\r\n"
+                                                 "      Link = 'b.html'\r\n") +
+                             linkElement("User", "      Use = Base\r\n      Link = 'u.html'\r\n") +
+                             linkElement("Own", "      Use = Base\r\n      Options = [loNoAuto]\r\n      Link = 'o.html'\r\n");
+    const QByteArray page = generate(document(links), dir.path()).page;
+    auto tagOf = [&](const char* id) {
+        const qsizetype at = page.indexOf(QByteArray("id=\"") + id + '"');
+        if (at < 0) return QByteArray();
+        const qsizetype start = page.lastIndexOf('<', at);
+        return page.mid(start, page.indexOf('>', at) - start);
+    };
+    for (const char* id : {"Base", "User"}) {
+        const QByteArray tag = tagOf(id);
+        EXPECT_TRUE(tag.contains(" ifover=\"true\"")) << tag.constData();
+        EXPECT_FALSE(tag.contains(" notifmouse=")) << tag.constData();
+        EXPECT_TRUE(tag.contains(" notifmenu=\"true\"")) << tag.constData();
+    }
+    const QByteArray own = tagOf("Own");
+    EXPECT_FALSE(own.contains(" ifover=")) << own.constData();
+    EXPECT_TRUE(own.contains(" notifmouse=\"true\"")) << own.constData();
+}
+
 // Addresses and texts with quotes, apostrophes and backslashes, in every way
 // a link is written.
 TEST(PageText, LinkAddressesAndLabelsStayValid) {
