@@ -770,17 +770,6 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
         ComputeStateCSS(*root);
         auto keys = std::make_unique<const PageKeys>(*root);
         run.keys = keys.get();
-        struct Leave {
-            bool toProcess;
-            std::unique_ptr<GenNode>& root;
-            std::unique_ptr<const PageKeys>& keys;
-            ~Leave() {
-                if (!toProcess) return;
-                // Held from a static list: still reachable, not a leak.
-                static auto* const kept = new std::vector<std::pair<std::unique_ptr<GenNode>, std::unique_ptr<const PageKeys>>>;
-                kept->emplace_back(std::move(root), std::move(keys));
-            }
-        } leave{options.leaveTreeToProcess, root, keys};
         writePages(run, *root);
         writeSheets(run);
         // Pages written here are known from their text; other pages of the
@@ -805,6 +794,11 @@ GenerationResult Generate(TPageContainer& doc, const GenerationOptions& options)
             }
         writeContentIndex(run, run.contentFiles);
         writePageIndex(run, run.pagePaths);
+        if (options.leaveTreeToProcess) {
+            // Held from a static list: still reachable, not a leak.
+            static auto* const kept = new std::vector<std::pair<std::unique_ptr<GenNode>, std::unique_ptr<const PageKeys>>>;
+            kept->emplace_back(std::move(root), std::move(keys));
+        }
         result.ok = true;
     } catch (const std::exception& e) {
         const auto* pe = dynamic_cast<const PlError*>(&e);

@@ -281,9 +281,9 @@ void GenProps::assignNamed(std::vector<Entry>& written) {
     for (std::size_t i = 0; i < n; ++i) names[i] = written[i].first.constData();
     const std::uint64_t hash = HashBytes(names.data(), n * sizeof(const void*), 0);
     const auto bucket = known.find(hash);
-    const SortedNames* sorted = nullptr;
+    SortedNames* sorted = nullptr;
     if (bucket != known.end())
-        for (const SortedNames& s : bucket->second)
+        for (SortedNames& s : bucket->second)
             if (s.names == names) sorted = &s;
     if (!sorted) {
         if (knownCount >= MaxSortedNames) return assign(written);
@@ -296,11 +296,6 @@ void GenProps::assignNamed(std::vector<Entry>& written) {
         made.names = names;
         for (std::size_t k = 0; k < n; ++k)
             if (k + 1 == n || before(written[at[k]].first, written[at[k + 1]].first)) made.order.push_back(at[k]);
-        m_entries.clear();
-        m_entries.reserve(made.order.size());
-        for (const std::uint16_t i : made.order) m_entries.push_back(written[i]);
-        index();
-        made.index = m_index;
         std::vector<SortedNames>& list = known[hash];
         list.push_back(std::move(made));
         ++knownCount;
@@ -309,8 +304,15 @@ void GenProps::assignNamed(std::vector<Entry>& written) {
     m_entries.clear();
     m_entries.reserve(sorted->order.size());
     for (const std::uint16_t i : sorted->order) m_entries.push_back(std::move(written[i]));
-    m_index = sorted->index;
     written.clear();
+    // The table is made by the first node of the sequence (it is never empty
+    // for names), and copied by the ones after.
+    if (sorted->index.empty()) {
+        index();
+        sorted->index = m_index;
+    } else {
+        m_index = sorted->index;
+    }
 }
 
 NameSieve::NameSieve(const QHash<QString, GenNode*>& index) : m_count(index.size()) {
